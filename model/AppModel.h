@@ -1,0 +1,47 @@
+#pragma once
+#include "Colors.h"
+#include "DriveSlots.h"
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+namespace dravik {
+
+// The settings every room reads; the Setup panel's holders mirror them.
+struct SettingsModel {
+    std::uint8_t SizeUnit = 1;  // 1..4: byte, Kbyt, Mbyt, Gbyt
+    bool ShowTypeIcon = true;
+    bool ShowBar = true;
+    std::int32_t LabelMode = 1; // 1 right of the editor area, 2 over the bar, 3 hidden
+    bool BarDirection = false;  // legend order only
+    TColor FreeColor = clFuchsia;
+    TColor UsedColor = clBlue;
+    TColor DigitsColor = clYellow;
+    TColor BorderColor = clAqua;
+    TColor LabelColor = clLime;
+};
+
+// Window state flags shared by the window commands and the refresh cycle.
+struct WindowFlags {
+    bool OnDesktop = false;
+    bool DragActive = false;
+    int DragStartX = 0;
+    int DragStartY = 0;
+    bool AboutOpen = false;
+    bool SetupOpen = false;
+};
+
+// The one plain model object: state shared by several rooms. Index 0 is slot 1.
+struct AppModel {
+    SettingsModel settings;
+    std::array<QString, DriveSlotCount> DriveLabels;
+    std::array<QStringList, DriveSlotCount> DriveLinks;
+    WindowFlags flags;
+
+    QString &label(int slot) { return DriveLabels[std::size_t(slot - 1)]; }
+    QStringList &links(int slot) { return DriveLinks[std::size_t(slot - 1)]; }
+};
+
+} // namespace dravik

@@ -1,0 +1,70 @@
+#pragma once
+// A stand-in for the Windows registry: one file in the registry's text export format
+// ("Windows Registry Editor Version 5.00"), UTF-8. Standard library only.
+//
+// Shaped like the framework's registry class: choose a root, test/create/open keys, read and
+// write string values, list value names, delete values, close. Lazy writing is always off:
+// closing a key that changed commits it to disk at once (temp file, fsync, rename, under an
+// exclusive lock, merging with what other writers committed meanwhile).
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace dravik::registry {
+
+enum class RootKey { LocalMachine, CurrentUser };
+
+// A refused operation: a key that cannot be created, a commit that failed.
+class RegistryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class ValueKind { Missing, String, Other };
+
+// Where the store lives: $DRAVIK_REGISTRY if set, else $XDG_CONFIG_HOME/dravik/registry.reg
+// (~/.config/dravik/registry.reg).
+std::string defaultStorePath();
+
+class Registry {
+public:
+    // Opens the store at path (defaultStorePath() when empty). Loading happens lazily; a file
+    // that cannot be read or parsed is set aside (renamed to "<name>.unreadable-<time>") and
+    // reported through problems(), and work goes on from an empty store.
+    explicit Registry(std::string path = {}, RootKey root = RootKey::LocalMachine);
+    ~Registry(); // closes an open key; a failing commit here is reported through problems()
+    Registry(const Registry &) = delete;
+    Registry &operator=(const Registry &) = delete;
+
+    void setRootKey(RootKey root);
+    const std::string &path() const { return path_; }
+
+    // Key paths are relative to the root; names are case-insensitive, case-preserving, and a
+    // run of backslashes is one separator.
+    bool keyExists(const std::string &key);
+    void createKey(const std::string &key);              // commits at once; throws RegistryError
+    bool openKey(const std::string &key, bool canCreate); // throws RegistryError if creating fails
+    bool hasOpenKey() const;
+
+    // Of the open key. readString gives "" for a missing value and for a value that is not a
+    // string (valueKind tells them apart).
+    std::string readString(const std::string &name);
+    ValueKind valueKind(const std::string &name);
+    void writeString(const std::string &name, const std::string &value); // throws without an open key
+    std::vector<std::string> valueNames(); // in the order first written
+    bool deleteValue(const std::string &name);
+    void closeKey(); // commits if the key changed; throws RegistryError on a failed write
+
+    // Notices that did not stop the operation (a corrupt file set aside), each naming the
+    // file and, where known, the line. Cleared by reading them.
+    std::vector<std::string> takeProblems();
+
+private:
+    struct State;
+    std::string path_;
+    RootKey root_;
+    State *state_;
+};
+
+} // namespace dravik::registry

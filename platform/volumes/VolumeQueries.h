@@ -1,0 +1,54 @@
+#pragma once
+// The drive queries the scan makes, per letter C..Z: the stand-in for the Windows volume
+// functions (drive type, volume information, free space) and the network mapping record.
+// Standard library only. The scan talks to this interface; tests give it a double.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace dravik::volumes {
+
+// Same codes as the Windows call.
+enum DriveType : int {
+    DRIVE_UNKNOWN = 0,
+    DRIVE_NO_ROOT_DIR = 1,
+    DRIVE_REMOVABLE = 2,
+    DRIVE_FIXED = 3,
+    DRIVE_REMOTE = 4,
+    DRIVE_CDROM = 5,
+    DRIVE_RAMDISK = 6,
+};
+
+struct VolumeInformation {
+    std::string volumeName;     // the file system label, as lsblk -o LABEL shows it
+    std::string fileSystemName; // ext4, vfat, nfs4, iso9660, tmpfs; the subtype for fuse
+};
+
+struct FreeSpace {
+    std::uint64_t freeBytes = 0;  // what the user may still write
+    std::uint64_t totalBytes = 0;
+};
+
+class VolumeQueries {
+public:
+    virtual ~VolumeQueries() = default;
+
+    // Takes a fresh look at the system (the mount table is read once here). The queries
+    // below answer from that look until the next call. With a letter, only that drive is
+    // going to be asked about (a one-row refresh); 0 means all letters.
+    virtual void beginScan(char onlyLetter = 0) = 0;
+
+    virtual int driveType(char letter) = 0;
+    // nullopt: no drive, no medium, or the drive did not answer in time.
+    virtual std::optional<VolumeInformation> volumeInformation(char letter) = 0;
+    virtual std::optional<FreeSpace> diskFreeSpace(char letter) = 0;
+    // The mount source of a network drive (server:/export, //server/share, user@host:/dir).
+    virtual std::optional<std::string> remotePath(char letter) = 0;
+
+    // For the shell actions: where the drive is mounted ("" if nowhere), and the device
+    // node of an optical drive ("" if none).
+    virtual std::string mountPoint(char letter) = 0;
+    virtual std::string deviceNode(char letter) = 0;
+};
+
+} // namespace dravik::volumes
