@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <array>
+
+namespace dravik {
+
+// Captions of the size units, indexed by SizeUnit 1..4 (index 0 is unused). The first
+// character of a caption is the unit letter shown on each row.
+inline constexpr std::array<const char *, 5> UnitCaptions = {"", "byte", "Kbyt", "Mbyt", "Gbyt"};
+
+inline constexpr int FirstSizeUnit = 1;
+inline constexpr int LastSizeUnit = 4;
+
+inline constexpr bool isSizeUnit(int n) { return n >= FirstSizeUnit && n <= LastSizeUnit; }
+
+// The caption of unit n; out-of-range units read as "byte" so no caption is ever garbage.
+inline QString unitCaption(int n) {
+    return QString::fromLatin1(UnitCaptions[std::size_t(isSizeUnit(n) ? n : FirstSizeUnit)]);
+}
+
+} // namespace dravik

@@ -1,0 +1,36 @@
+#pragma once
+// Where and under which names the settings live in the store. These names, the value texts
+// and the string type are the stored format: keep them as they are.
+#include "model/DriveSlots.h"
+
+#include <string>
+
+namespace dravik::layout {
+
+// Written with doubled separators, as the program always has; the store reads a run of
+// backslashes as one separator.
+inline const std::string MainKey = "Software\\\\Olmesta Corporation\\\\Dravik";
+
+// The subkey of one drive: the main key, a separator and the drive's letter.
+inline std::string driveKey(int slot) { return MainKey + "\\\\" + driveLetter(slot); }
+
+inline constexpr const char *Color1 = "Color1"; // free-space colour
+inline constexpr const char *Color2 = "Color2"; // used-space colour
+inline constexpr const char *Color3 = "Color3"; // digits colour
+inline constexpr const char *Color4 = "Color4"; // border colour
+inline constexpr const char *Color5 = "Color5"; // label colour
+inline constexpr const char *LabelType = "LabelType";
+inline constexpr const char *TypeFormat = "TypeFormat";
+inline constexpr const char *ShowType = "ShowType";
+inline constexpr const char *ShowSize = "ShowSize";
+inline constexpr const char *UpdateTime = "UpdateTime";
+inline constexpr const char *Trans = "Trans";
+inline constexpr const char *Direction = "Direction";
+
+inline constexpr const char *Label = "Label";
+// A value of a drive's subkey is a link when its name contains this, case-sensitively.
+inline constexpr const char *LinkMark = "Link";
+
+inline bool isLinkValueName(const std::string &name) { return name.find(LinkMark) != std::string::npos; }
+
+} // namespace dravik::layout

@@ -1,0 +1,122 @@
+#include "settings/SetupPanel.h"
+
+#include "model/UnitCaptions.h"
+
+#include <QLineEdit>
+#include <QPalette>
+
+namespace dravik {
+
+namespace {
+
+Panel *makePanel(QWidget *parent, const char *name, QRect geometry, TColor color,
+                 Panel::Bevel bevel = Panel::Bevel::None) {
+    auto *p = new Panel(parent);
+    p->setObjectName(QString::fromLatin1(name));
+    p->setGeometry(geometry);
+    p->setColor(color);
+    p->setBevel(bevel);
+    return p;
+}
+
+Panel *makeSwatch(QWidget *parent, const char *name, int y, TColor color) {
+    return makePanel(parent, name, QRect(160, y, 65, 14), color, Panel::Bevel::LoweredInner);
+}
+
+Panel *makeButton(QWidget *parent, const char *name, int y, const QString &caption) {
+    Panel *p = makePanel(parent, name, QRect(176, y, 50, 18), clBlue, Panel::Bevel::LoweredInner);
+    p->setCaption(caption);
+    p->setFontColor(clYellow);
+    p->setBold(true);
+    return p;
+}
+
+Panel *makeLegend(QWidget *holder, const char *name, int width, const char *caption, TColor color) {
+    Panel *p = makePanel(holder, name, QRect(0, 0, width, holder->height()), color,
+                         Panel::Bevel::LoweredInner);
+    p->setCaption(QString::fromLatin1(caption));
+    p->setFontColor(clBlack);
+    p->setBold(true);
+    return p;
+}
+
+constexpr int LegendWidth = 217;
+
+} // namespace
+
+SetupPanel::SetupPanel(QWidget *window) {
+    // A blue frame, a see-through ring of the key colour, then the blue content area.
+    panel5_ = makePanel(window, "Panel5", QRect(9, 7, 236, 305), clBlue);
+    panel5_->hide();
+    panel6_ = makePanel(panel5_, "Panel6", QRect(2, 2, 232, 301), clMaroon);
+    panel7_ = makePanel(panel6_, "Panel7", QRect(2, 2, 228, 297), clBlue);
+
+    edit1_ = new QLineEdit(panel7_);
+    edit1_->setObjectName(QStringLiteral("Edit1"));
+    edit1_->setGeometry(176, 35, 33, 19);
+    edit1_->setFrame(false);
+    QPalette pal = edit1_->palette();
+    pal.setColor(QPalette::Base, toQColor(clBlue));
+    pal.setColor(QPalette::Text, toQColor(clYellow));
+    edit1_->setPalette(pal);
+    QFont bold = edit1_->font();
+    bold.setBold(true);
+    edit1_->setFont(bold);
+    edit1_->setText(QString::number(10));
+
+    panel8_ = makeSwatch(panel7_, "Panel8", 56, clFuchsia);
+    panel9_ = makeSwatch(panel7_, "Panel9", 70, clBlue);
+    panel10_ = makeSwatch(panel7_, "Panel10", 84, clYellow);
+    panel11_ = makeSwatch(panel7_, "Panel11", 98, clAqua);
+    panel20_ = makeSwatch(panel7_, "Panel20", 112, clLime);
+    setLabelMode(1);
+
+    panel14_ = makePanel(panel7_, "Panel14", QRect(9, 147, LegendWidth, 14), clBlue);
+    panel12_ = makeLegend(panel14_, "Panel12", 108, "free space", clFuchsia);
+    panel13_ = makeLegend(panel14_, "Panel13", 109, "used space", clBlue);
+    setBarDirection(false);
+
+    panel15_ = makeButton(panel7_, "Panel15", 165, unitCaption(1));
+    panel16_ = makeButton(panel7_, "Panel16", 183, QStringLiteral("Show"));
+    panel17_ = makeButton(panel7_, "Panel17", 201, QStringLiteral("Show"));
+}
+
+void SetupPanel::setUnit(int sizeUnit) { panel15_->setCaption(unitCaption(sizeUnit)); }
+
+void SetupPanel::setShowButton(Panel *button, bool on) {
+    button->setCaption(on ? QStringLiteral("Show") : QStringLiteral("Hide"));
+    button->setColor(on ? clBlue : clRed);
+}
+
+void SetupPanel::setShowTypeIcon(bool on) { setShowButton(panel16_, on); }
+
+void SetupPanel::setShowBar(bool on) { setShowButton(panel17_, on); }
+
+void SetupPanel::setLabelMode(std::int32_t mode) {
+    switch (mode) {
+    case 2:
+        panel20_->setCaption(QStringLiteral("label"));
+        panel20_->setAlignment(Panel::Alignment::Left);
+        break;
+    case 3:
+        panel20_->setCaption(QString());
+        panel20_->setAlignment(Panel::Alignment::Center);
+        break;
+    default:
+        panel20_->setCaption(QStringLiteral("label"));
+        panel20_->setAlignment(Panel::Alignment::Right);
+        break;
+    }
+}
+
+void SetupPanel::setBarDirection(bool on) {
+    // One legend panel docked to each side of the holder.
+    Panel *left = on ? panel13_ : panel12_;
+    Panel *right = on ? panel12_ : panel13_;
+    left->move(0, 0);
+    right->move(panel14_->width() - right->width(), 0);
+}
+
+bool SetupPanel::legendReversed() const { return panel13_->x() < panel12_->x(); }
+
+} // namespace dravik

@@ -1,0 +1,134 @@
+#pragma once
+// A program's worth of settings holders on a store in a temporary file.
+#include "model/AppModel.h"
+#include "platform/registry/Registry.h"
+#include "platform/widgets/Dialogs.h"
+#include "settings/RegistryLayout.h"
+#include "settings/SettingsStore.h"
+#include "settings/SetupPanel.h"
+#include "settings/WindowTransparency.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace dravik::test {
+
+// A readable test name from a table row's description.
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case> &info) {
+    std::string name;
+    bool upper = true;
+    for (const char *c = info.param.what; *c; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) {
+            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+            upper = false;
+        } else {
+            upper = true;
+        }
+    }
+    return name;
+}
+
+
+class FakeDialogs : public Dialogs {
+public:
+    void showError(const QString &message) override { errors << message; }
+    bool askYesNo(const QString &) override { return false; }
+    std::optional<QColor> pickColor(const QColor &) override { return std::nullopt; }
+    QStringList errors;
+};
+
+class FakeWindow : public WindowTransparency {
+public:
+    void N50trans1Click() override {
+        alpha = 150;
+        blended = true;
+        calls << QStringLiteral("50%");
+    }
+    void N0trans1Click() override {
+        alpha = 255;
+        blended = false;
+        calls << QStringLiteral("0%");
+    }
+    bool isAlphaBlended() const override { return blended; }
+    int alpha = 150; // the window starts blended at 150
+    bool blended = true;
+    QStringList calls;
+};
+
+// The holders as the main window has them before the load, and the store working on them.
+struct Program {
+    Program() : panel(&window), store(model, panel, timer1, transparency, dialogs) {
+        timer1.setInterval(10000); // Timer1 as designed: running every 10 s
+        timer1.start();
+    }
+    QWidget window;
+    SetupPanel panel;
+    QTimer timer1;
+    FakeWindow transparency;
+    FakeDialogs dialogs;
+    AppModel model;
+    SettingsStore store;
+};
+
+// Points the store at a file in a fresh temporary directory for the test's lifetime.
+class StoreFile {
+public:
+    StoreFile() {
+        path_ = dir_.filePath(QStringLiteral("registry.reg"));
+        setenv("DRAVIK_REGISTRY", path_.toLocal8Bit().constData(), 1);
+    }
+    ~StoreFile() { unsetenv("DRAVIK_REGISTRY"); }
+
+    QString path() const { return path_; }
+    QString dir() const { return dir_.path(); }
+    std::string stdPath() const { return path_.toStdString(); }
+    bool exists() const { return QFile::exists(path_); }
+
+    QByteArray bytes() const {
+        QFile f(path_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QString text() const { return QString::fromUtf8(bytes()); }
+    void write(const QByteArray &content) const {
+        QFile f(path_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+    }
+
+    // Store values the way another writer (or an earlier run) would.
+    void put(const std::string &key, const std::string &name, const std::string &value) const {
+        registry::Registry reg(stdPath());
+        reg.openKey(key, true);
+        reg.writeString(name, value);
+        reg.closeKey();
+    }
+    void putMain(const std::string &name, const std::string &value) const { put(layout::MainKey, name, value); }
+
+    // "" for a missing value, as the store reads it.
+    std::string get(const std::string &key, const std::string &name) const {
+        registry::Registry reg(stdPath());
+        if (!reg.openKey(key, false))
+            return {};
+        std::string v = reg.readString(name);
+        reg.closeKey();
+        return v;
+    }
+    std::string getMain(const std::string &name) const { return get(layout::MainKey, name); }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+} // namespace dravik::test
