@@ -1,0 +1,126 @@
+#include "platform/widgets/CanvasImage.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <utility>
+
+namespace dravik {
+
+CanvasImage::CanvasImage(QWidget *parent) : FrameworkControl(parent) {}
+
+void CanvasImage::setPicture(const QImage &picture) {
+    // The scan assigns the same picture on every refresh.
+    if (picture.cacheKey() == picture_.cacheKey() || picture == picture_)
+        return;
+    picture_ = picture;
+    shownValid_ = false;
+    update();
+}
+
+void CanvasImage::setStretch(bool on) {
+    if (on == stretch_)
+        return;
+    stretch_ = on;
+    shownValid_ = false;
+    update();
+}
+
+void CanvasImage::setTransparent(bool on) {
+    if (on == transparent_)
+        return;
+    transparent_ = on;
+    shownValid_ = false;
+    update();
+}
+
+void CanvasImage::ensureCanvas() {
+    // Drawing on an empty image makes it a white bitmap of the control's size.
+    if (!picture_.isNull())
+        return;
+    picture_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+    picture_.fill(Qt::white);
+}
+
+void CanvasImage::fill(int x1, int y1, int x2, int y2, QRgb color) {
+    x1 = std::max(x1, 0);
+    y1 = std::max(y1, 0);
+    x2 = std::min(x2, picture_.width());
+    y2 = std::min(y2, picture_.height());
+    for (int y = y1; y < y2; ++y) {
+        auto *line = reinterpret_cast<QRgb *>(picture_.scanLine(y));
+        std::fill(line + x1, line + std::max(x1, x2), color);
+    }
+}
+
+void CanvasImage::Rectangle(int x1, int y1, int x2, int y2) {
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (y2 < y1)
+        std::swap(y1, y2);
+    if (x1 == x2 || y1 == y2)
+        return;
+    ensureCanvas();
+    if (picture_.format() != QImage::Format_RGB32 && picture_.format() != QImage::Format_ARGB32)
+        picture_ = picture_.convertToFormat(QImage::Format_ARGB32);
+    const QRgb pen = pen_.rgb();
+    fill(x1 + 1, y1 + 1, x2 - 1, y2 - 1, brush_.rgb());
+    fill(x1, y1, x2, y1 + 1, pen);
+    fill(x1, y2 - 1, x2, y2, pen);
+    fill(x1, y1, x1 + 1, y2, pen);
+    fill(x2 - 1, y1, x2, y2, pen);
+    shownValid_ = false;
+}
+
+void CanvasImage::FrameRect(const QRect &r) {
+    if (r.isEmpty())
+        return;
+    ensureCanvas();
+    if (picture_.format() != QImage::Format_RGB32 && picture_.format() != QImage::Format_ARGB32)
+        picture_ = picture_.convertToFormat(QImage::Format_ARGB32);
+    const QRgb brush = brush_.rgb();
+    const int x1 = r.left(), y1 = r.top(), x2 = r.left() + r.width(), y2 = r.top() + r.height();
+    fill(x1, y1, x2, y1 + 1, brush);
+    fill(x1, y2 - 1, x2, y2, brush);
+    fill(x1, y1, x1 + 1, y2, brush);
+    fill(x2 - 1, y1, x2, y2, brush);
+    shownValid_ = false;
+}
+
+void CanvasImage::Refresh() {
+    // A bar repainted with the same numbers comes out the same: nothing to show then.
+    if (picture_ == lastRefreshed_)
+        return;
+    lastRefreshed_ = picture_;
+    repaint();
+}
+
+const QImage &CanvasImage::shownPicture() {
+    const QSize target = stretch_ ? size() : picture_.size();
+    if (shownValid_ && shown_.size() == target)
+        return shown_;
+    QImage prepared = picture_;
+    if (transparent_ && !prepared.isNull()) {
+        prepared = prepared.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = prepared.pixel(0, prepared.height() - 1);
+        for (int y = 0; y < prepared.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(prepared.scanLine(y));
+            for (int x = 0; x < prepared.width(); ++x)
+                if (line[x] == key)
+                    line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    if (stretch_ && prepared.size() != target && !target.isEmpty())
+        prepared = prepared.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    shown_ = prepared;
+    shownValid_ = true;
+    return shown_;
+}
+
+void CanvasImage::paintEvent(QPaintEvent *) {
+    if (picture_.isNull())
+        return;
+    QPainter painter(this);
+    painter.drawImage(0, 0, shownPicture());
+}
+
+} // namespace dravik

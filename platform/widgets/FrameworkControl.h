@@ -1,0 +1,52 @@
+#pragma once
+// What the framework's graphic controls (labels, images) share: a hint, a popup menu and
+// the mouse events their owners bind. Subclasses only paint.
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+
+namespace dravik {
+
+class FrameworkControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrameworkControl(QWidget *parent = nullptr);
+
+    // Stored as given (lines separated by carriage returns); also the accessible description.
+    QString hint() const { return hint_; }
+    void setHint(const QString &hint);
+    bool showHint() const { return showHint_; }
+    void setShowHint(bool on) { showHint_ = on; }
+
+    // Opened at the cursor by a right click; none when null.
+    QMenu *popupMenu() const { return popupMenu_; }
+    void setPopupMenu(QMenu *menu) { popupMenu_ = menu; }
+
+signals:
+    // A left press and release inside the control, not part of a double click.
+    void clicked();
+    void doubleClicked();
+    // Positions are in this control's coordinates. Moves and the release follow the press
+    // to the pressed control, whatever lies under the pointer by then.
+    void mousePressed(Qt::MouseButton button, QPoint pos);
+    void mouseMoved(QPoint pos);
+    void mouseReleased(Qt::MouseButton button, QPoint pos);
+
+protected:
+    bool event(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    QString hint_;
+    bool showHint_ = false;
+    QPointer<QMenu> popupMenu_;
+    bool clickArmed_ = false;
+};
+
+} // namespace dravik

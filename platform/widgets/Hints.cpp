@@ -1,0 +1,55 @@
+#include "platform/widgets/Hints.h"
+
+#include <QPalette>
+#include <QPoint>
+#include <QToolTip>
+
+namespace dravik {
+
+namespace {
+QColor hintColor(0xff, 0xff, 0xe1); // the framework's default, until the program sets one
+int hintHidePause = 2500;
+bool paletteApplied = false;
+
+void applyPalette() {
+    QPalette palette = QToolTip::palette();
+    palette.setColor(QPalette::ToolTipBase, hintColor);
+    palette.setColor(QPalette::ToolTipText, Qt::black);
+    palette.setColor(QPalette::Window, hintColor);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    QToolTip::setPalette(palette);
+    paletteApplied = true;
+}
+} // namespace
+
+void setApplicationHintColor(const QColor &color) {
+    // The scan sets it on every refresh: only a real change touches the tool tip palette.
+    if (color == hintColor && paletteApplied)
+        return;
+    hintColor = color;
+    applyPalette();
+}
+
+QColor applicationHintColor() { return hintColor; }
+
+void setApplicationHintHidePause(int milliseconds) { hintHidePause = milliseconds; }
+
+int applicationHintHidePause() { return hintHidePause; }
+
+QString hintDisplayText(const QString &hint) {
+    QString html = hint.toHtmlEscaped();
+    html.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    return QLatin1String("<p style='white-space:pre'>") + html + QLatin1String("</p>");
+}
+
+void showHint(QWidget *widget, const QPoint &globalPos, const QString &hint) {
+    if (hint.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    if (!paletteApplied)
+        applyPalette();
+    QToolTip::showText(globalPos, hintDisplayText(hint), widget, {}, hintHidePause);
+}
+
+} // namespace dravik

@@ -1,0 +1,161 @@
+#include "strip/DriveScan.h"
+
+#include "model/KeepNumberChars.h"
+#include "platform/widgets/CanvasImage.h"
+#include "platform/widgets/FrameworkLabel.h"
+#include "platform/widgets/Hints.h"
+#include "strip/DriveRows.h"
+#include "strip/UsageBar.h"
+#include "strip/pictures/DrivePictures.h"
+
+#include <limits>
+
+namespace dravik {
+
+namespace {
+
+const QLatin1Char CR('\r');
+
+struct TypeLook {
+    QImage picture;
+    const char *word;
+};
+
+TypeLook typeLook(int type) {
+    switch (type) {
+    case volumes::DRIVE_REMOVABLE: return {pictures::Image_rem_b(), "Removable"};
+    case volumes::DRIVE_FIXED: return {pictures::Image_hdd_b(), "HDD"};
+    case volumes::DRIVE_REMOTE: return {pictures::Image_net_b(), "Remote"};
+    case volumes::DRIVE_CDROM: return {pictures::Image_cd_b(), "CDROM"};
+    case volumes::DRIVE_RAMDISK: return {pictures::Image_hdd_b(), "RAM Disk"};
+    default: return {pictures::Image_un_b(), "Unknown Disk"};
+    }
+}
+
+std::int64_t signedBytes(std::uint64_t bytes) {
+    constexpr auto largest = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    return std::int64_t(bytes > largest ? largest : bytes);
+}
+
+} // namespace
+
+DriveScan::DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
+                     std::function<QString()> unitButtonCaption)
+    : form_(form), model_(model), volumes_(volumes),
+      unitButtonCaption_(std::move(unitButtonCaption)) {}
+
+NumberSeparators DriveScan::separators() const {
+    return fixedSeparators_ ? *fixedSeparators_ : NumberSeparators::system();
+}
+
+void DriveScan::disks() {
+    // Every hint of the program shows on lime and stays up 10 seconds.
+    setApplicationHintColor(toQColor(clLime));
+    setApplicationHintHidePause(10000);
+    volumes_.beginScan();
+    const NumberSeparators sep = separators();
+    const std::array<RowControls, DriveSlotCount> rows = findRows(form_);
+    for (int n = 1; n <= DriveSlotCount; ++n)
+        scanSlot(n, rows[std::size_t(n - 1)], Pass::Full, sep);
+}
+
+void DriveScan::Im_Click(QObject *sender) {
+    if (!sender)
+        return;
+    const std::optional<int> n = slotFromName(sender->objectName());
+    if (!n || *n < 1 || *n > DriveSlotCount)
+        return;
+    volumes_.beginScan(driveLetter(*n));
+    (void)volumes_.driveType(driveLetter(*n)); // asked, as the full scan does; not used
+    scanSlot(*n, findRow(form_, *n), Pass::OneSlot, separators());
+}
+
+void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSeparators &sep) {
+    const char L = driveLetter(n);
+    FrameworkLabel *size = r.LSize;
+    FrameworkLabel *shadow = r.LSizeShad;
+    if (!size || !shadow)
+        return;
+
+    int type = volumes::DRIVE_UNKNOWN;
+    if (pass == Pass::Full) {
+        type = volumes_.driveType(L);
+        if (CanvasImage *cd = r.ImCD)
+            cd->setVisible(type == volumes::DRIVE_CDROM);
+    }
+
+    // An empty size text is the only sign that the drive is absent or unreadable.
+    const std::optional<volumes::VolumeInformation> info = volumes_.volumeInformation(L);
+    const std::optional<volumes::FreeSpace> space = info ? volumes_.diskFreeSpace(L) : std::nullopt;
+    if (!info || !space) {
+        size->setText(QString());
+        shadow->setText(QString());
+        return;
+    }
+
+    const SettingsModel &s = model_.settings;
+    const std::int64_t freeBytes = signedBytes(space->freeBytes);
+    const QString freeText = longinttostr(freeBytes, s.SizeUnit, sep);
+    size->setText(freeText);
+    shadow->setText(freeText);
+    if (FrameworkLabel *unit = r.LSizeByte) {
+        const QString caption = unitButtonCaption_ ? unitButtonCaption_() : QString();
+        unit->setText(caption.left(1));
+    }
+
+    const QString volumeName = QString::fromStdString(info->volumeName);
+    FrameworkLabel *label = r.LLabel;
+    if (pass == Pass::Full && label) {
+        QString &stored = model_.label(n);
+        if (!stored.isEmpty() && stored != QLatin1String("-")) {
+            label->setText(stored);
+        } else {
+            label->setText(volumeName);
+            stored = volumeName;
+        }
+    }
+
+    const std::int64_t totalBytes = signedBytes(space->totalBytes);
+    CanvasImage *bar = r.Im;
+    if (bar) {
+        if (s.ShowBar)
+            risovanie(*bar, freeBytes, totalBytes, {s.FreeColor, s.UsedColor, s.BorderColor});
+        else
+            bar->hide();
+    }
+
+    // The hints always count bytes, whatever unit the row shows.
+    const QString letter = QString(QLatin1Char(L)) + QLatin1Char(':');
+    const QString sizeHint = volumeName + QLatin1String(" (") + letter + QLatin1String(") ") +
+                             QString::fromStdString(info->fileSystemName) + CR +
+                             QLatin1String("Total Size: ") + longinttostr(totalBytes, 1, sep) +
+                             QLatin1String(" b") + CR + QLatin1String("Used Size: ") +
+                             longinttostr(totalBytes - freeBytes, 1, sep) + QLatin1String(" b") +
+                             CR + QLatin1String("Free Size: ") + longinttostr(freeBytes, 1, sep) +
+                             QLatin1String(" b");
+    QString typeHint = volumeName + QLatin1String(" (") + letter + QLatin1String(") ");
+
+    CanvasImage *icon = r.ImType;
+    if (pass == Pass::Full) {
+        const TypeLook look = typeLook(type);
+        if (icon)
+            icon->setPicture(look.picture);
+        typeHint += CR + QLatin1String(look.word);
+        if (type == volumes::DRIVE_REMOTE) {
+            // No mapping record: two lines only.
+            if (const std::optional<std::string> remote = volumes_.remotePath(L))
+                typeHint += CR + QString::fromStdString(*remote);
+        }
+    }
+    if (icon)
+        icon->setVisible(s.ShowTypeIcon);
+
+    size->setHint(sizeHint);
+    shadow->setHint(sizeHint);
+    if (bar)
+        bar->setHint(sizeHint);
+    if (icon)
+        icon->setHint(typeHint);
+}
+
+} // namespace dravik

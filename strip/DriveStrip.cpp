@@ -1,0 +1,21 @@
+#include "strip/DriveStrip.h"
+
+namespace dravik {
+
+DriveStrip::DriveStrip(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
+                       std::function<QString()> unitButtonCaption)
+    : form_(form), model_(model), handlers_(std::make_shared<RowHandlers>()),
+      scan_(form, model, volumes, std::move(unitButtonCaption)), layout_(form, model) {
+    handlers_->Im_Click = [this](QWidget *sender) { scan_.Im_Click(sender); };
+}
+
+DriveStrip::~DriveStrip() {
+    // The rows may outlive us (they belong to the window); their clicks then do nothing.
+    handlers_->Im_Click = nullptr;
+}
+
+void DriveStrip::gen(QMenu *PopupMenu1, const DriveMenuFactory &makeMenu) {
+    dravik::gen(form_, model_, PopupMenu1, handlers_, makeMenu);
+}
+
+} // namespace dravik

@@ -1,0 +1,44 @@
+#pragma once
+// The drive strip as the main window uses it: builds the rows and runs the scan and the
+// layout pass over them.
+#include "strip/DriveRows.h"
+#include "strip/DriveScan.h"
+#include "strip/LayoutPass.h"
+#include "strip/RowHandlers.h"
+
+#include <memory>
+
+namespace dravik {
+
+class DriveStrip {
+public:
+    DriveStrip(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
+               std::function<QString()> unitButtonCaption);
+    ~DriveStrip();
+    DriveStrip(const DriveStrip &) = delete;
+    DriveStrip &operator=(const DriveStrip &) = delete;
+
+    // The handlers of other rooms; may be filled in before or after gen. Im_Click is ours.
+    RowHandlers &handlers() { return *handlers_; }
+
+    void gen(QMenu *PopupMenu1, const DriveMenuFactory &makeMenu = {});
+    void disks() { scan_.disks(); }
+    void Im_Click(QObject *sender) { scan_.Im_Click(sender); }
+    void hides() { layout_.hides(); }
+    // One refresh: the scan, then the layout pass.
+    void refresh() {
+        disks();
+        hides();
+    }
+
+    DriveScan &scan() { return scan_; }
+
+private:
+    QWidget *form_;
+    AppModel &model_;
+    std::shared_ptr<RowHandlers> handlers_;
+    DriveScan scan_;
+    LayoutPass layout_;
+};
+
+} // namespace dravik

@@ -1,0 +1,27 @@
+#pragma once
+// The layout pass: places and colours each row's label, puts the fixed hint on the CD icon
+// and shows a row's parts only while the row holds a size text.
+#include "model/AppModel.h"
+
+class QWidget;
+
+namespace dravik {
+
+struct RowControls;
+
+// The CD icon's hint. The seventh character is a Cyrillic Es (U+0421), as it always was.
+extern const QString CdIconHint;
+
+class LayoutPass {
+public:
+    LayoutPass(QWidget *form, const AppModel &model) : form_(form), model_(model) {}
+    void hides();
+
+private:
+    void layoutSlot(const RowControls &controls);
+
+    QWidget *form_;
+    const AppModel &model_;
+};
+
+} // namespace dravik

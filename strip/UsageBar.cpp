@@ -1,0 +1,67 @@
+#include "strip/UsageBar.h"
+
+#include "platform/widgets/CanvasImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace dravik {
+
+namespace {
+// Nearest integer, ties to the even one (what the default rounding mode gives, without the
+// cost of switching the x87 control word per call). v must fit a long long.
+long long roundHalfEven(long double v) {
+    long long i = static_cast<long long>(v); // towards zero
+    const long double rest = v - static_cast<long double>(i);
+    if (rest > 0.5L || (rest == 0.5L && (i & 1)))
+        ++i;
+    else if (rest < -0.5L || (rest == -0.5L && (i & 1)))
+        --i;
+    return i;
+}
+} // namespace
+
+int freeWidth(int width, std::int64_t Free, std::int64_t Total) {
+    int columns = 0;
+    if (Total != 0) {
+        // The product is formed in long double: exact below 2^64, where the 64-bit product
+        // would be, and no drive size can overflow it.
+        const long double product = static_cast<long double>(width) * static_cast<long double>(Free);
+        constexpr long double limit = std::numeric_limits<int>::max();
+        const long double share = std::clamp(product / static_cast<long double>(Total), -limit, limit);
+        columns = static_cast<int>(roundHalfEven(share)); // ties go to the even column
+    }
+    if (Free != 0 && columns == 0)
+        columns = 1; // any free space shows at least one column
+    return columns;
+}
+
+int gradientByte(int c, int y, int height) {
+    const long double value = c - ((c - 0) / static_cast<long double>(height)) * y;
+    return static_cast<int>(roundHalfEven(value));
+}
+
+namespace {
+void paintGradient(CanvasImage &bar, TColor color, int columns) {
+    const int height = bar.height();
+    for (int y = 0; y < height; ++y) {
+        bar.setPenColor(QColor(gradientByte(redOf(color), y, height),
+                               gradientByte(greenOf(color), y, height),
+                               gradientByte(blueOf(color), y, height)));
+        bar.Rectangle(0, y, columns, y + 1);
+    }
+}
+} // namespace
+
+void risovanie(CanvasImage &Bar, std::int64_t Free, std::int64_t Total, const BarColors &colors) {
+    const int columns = freeWidth(Bar.width(), Free, Total);
+    paintGradient(Bar, colors.UsedColor, Bar.width());
+    paintGradient(Bar, colors.FreeColor, columns);
+    Bar.setPenColor(toQColor(colors.BorderColor));
+    Bar.setBrushColor(toQColor(colors.BorderColor));
+    Bar.FrameRect(Bar.rect());
+    Bar.Refresh();
+}
+
+} // namespace dravik

@@ -1,0 +1,223 @@
+#include "StripFixture.h"
+#include "platform/widgets/Hints.h"
+#include "strip/pictures/DrivePictures.h"
+
+using namespace dravik;
+using namespace dravik::testing;
+using volumes::FreeSpace;
+using volumes::VolumeInformation;
+
+namespace {
+
+class Scan : public StripFixture {
+protected:
+    void add(char letter, FakeDrive drive) { volumes.drives[letter] = std::move(drive); }
+    QString sizeText(char l) const { return label(row::LSize, slotOf(l))->text(); }
+    QString typeHint(char l) const { return image(row::ImType, slotOf(l))->hint(); }
+};
+
+const QString CR = QStringLiteral("\r");
+
+} // namespace
+
+TEST_F(Scan, PresentDriveFillsItsRowAndHintsByteForByte) {
+    add('D', {volumes::DRIVE_FIXED, VolumeInformation{"DATA", "ext4"},
+              FreeSpace{3000000000ull, 8000000000ull}, std::nullopt});
+    unitCaption = QStringLiteral("Mbyt");
+    model.settings.SizeUnit = 3;
+    strip->disks();
+
+    const int d = slotOf('D');
+    EXPECT_EQ(label(row::LSize, d)->text(), "2,861.02");
+    EXPECT_EQ(label(row::LSizeShad, d)->text(), "2,861.02");
+    EXPECT_EQ(label(row::LSizeByte, d)->text(), "M");
+    EXPECT_EQ(label(row::LLabel, d)->text(), "DATA");
+    EXPECT_EQ(model.label(d), "DATA") << "the volume name is stored into the empty label";
+
+    // Sizes above 4 GB are exact; the hint counts bytes whatever the unit.
+    const QString sizeHint = "DATA (D:) ext4" + CR + "Total Size: 8,000,000,000 b" + CR +
+                             "Used Size: 5,000,000,000 b" + CR + "Free Size: 3,000,000,000 b";
+    EXPECT_EQ(label(row::LSize, d)->hint(), sizeHint);
+    EXPECT_EQ(label(row::LSizeShad, d)->hint(), sizeHint);
+    EXPECT_EQ(image(row::Im, d)->hint(), sizeHint);
+    EXPECT_EQ(typeHint('D'), "DATA (D:) " + CR + "HDD");
+    EXPECT_EQ(image(row::ImType, d)->picture(), pictures::Image_hdd_b());
+    EXPECT_TRUE(image(row::ImCD, d)->isHidden());
+    EXPECT_FALSE(image(row::Im, d)->picture().isNull()) << "the bar is painted";
+    EXPECT_EQ(model.settings.SizeUnit, 3);
+
+    EXPECT_EQ(applicationHintColor(), QColor(0, 255, 0));
+    EXPECT_EQ(applicationHintHidePause(), 10000);
+    EXPECT_EQ(volumes.scans, std::vector<char>{0});
+}
+
+TEST_F(Scan, TypesGiveTheirPictureAndWord) {
+    const struct { char letter; int type; QImage picture; const char *word; } cases[] = {
+        {'E', volumes::DRIVE_REMOVABLE, pictures::Image_rem_b(), "Removable"},
+        {'F', volumes::DRIVE_FIXED, pictures::Image_hdd_b(), "HDD"},
+        {'G', volumes::DRIVE_CDROM, pictures::Image_cd_b(), "CDROM"},
+        {'H', volumes::DRIVE_RAMDISK, pictures::Image_hdd_b(), "RAM Disk"},
+        {'I', volumes::DRIVE_UNKNOWN, pictures::Image_un_b(), "Unknown Disk"},
+        {'J', volumes::DRIVE_NO_ROOT_DIR, pictures::Image_un_b(), "Unknown Disk"},
+        {'K', 7, pictures::Image_un_b(), "Unknown Disk"},
+    };
+    for (const auto &c : cases)
+        add(c.letter, {c.type, VolumeInformation{"V", "fs"}, FreeSpace{1, 2}, std::nullopt});
+    strip->disks();
+    for (const auto &c : cases) {
+        EXPECT_EQ(typeHint(c.letter), QStringLiteral("V (%1:) ").arg(c.letter) + CR + c.word) << c.letter;
+        EXPECT_EQ(image(row::ImType, slotOf(c.letter))->picture(), c.picture) << c.letter;
+        EXPECT_EQ(image(row::ImCD, slotOf(c.letter))->isHidden(), c.type != volumes::DRIVE_CDROM);
+    }
+}
+
+TEST_F(Scan, NetworkDriveHintCarriesTheMountSourceWhenOneIsKnown) {
+    add('M', {volumes::DRIVE_REMOTE, VolumeInformation{"", "nfs4"}, FreeSpace{1, 2}, "server:/export"});
+    add('N', {volumes::DRIVE_REMOTE, VolumeInformation{"", "cifs"}, FreeSpace{1, 2}, std::nullopt});
+    add('O', {volumes::DRIVE_REMOTE, VolumeInformation{"", "cifs"}, FreeSpace{1, 2}, std::string()});
+    add('P', {volumes::DRIVE_FIXED, VolumeInformation{"", "ext4"}, FreeSpace{1, 2}, "ignored"});
+    strip->disks();
+    EXPECT_EQ(typeHint('M'), " (M:) " + CR + "Remote" + CR + "server:/export");
+    EXPECT_EQ(typeHint('N'), " (N:) " + CR + "Remote") << "no mapping record: two lines";
+    EXPECT_EQ(typeHint('O'), " (O:) " + CR + "Remote" + CR) << "a record without a path";
+    EXPECT_EQ(typeHint('P'), " (P:) " + CR + "HDD");
+    EXPECT_EQ(image(row::ImType, slotOf('M'))->picture(), pictures::Image_net_b());
+    EXPECT_EQ(volumes.remoteQueries.count('P'), 0u);
+}
+
+TEST_F(Scan, AbsentDriveEmptiesOnlyItsSizeTexts) {
+    add('E', {volumes::DRIVE_REMOVABLE, VolumeInformation{"STICK", "vfat"}, FreeSpace{10, 20}, std::nullopt});
+    strip->disks();
+    const int e = slotOf('E');
+    const QString hint = label(row::LSize, e)->hint();
+    const QImage bar = image(row::Im, e)->picture();
+    volumes.drives.erase('E'); // pulled out
+    strip->disks();
+    EXPECT_EQ(label(row::LSize, e)->text(), QString());
+    EXPECT_EQ(label(row::LSizeShad, e)->text(), QString());
+    EXPECT_EQ(label(row::LLabel, e)->text(), "STICK");
+    EXPECT_EQ(label(row::LSize, e)->hint(), hint);
+    EXPECT_EQ(typeHint('E'), "STICK (E:) " + CR + "Removable");
+    EXPECT_EQ(image(row::ImType, e)->picture(), pictures::Image_rem_b());
+    EXPECT_EQ(image(row::Im, e)->picture(), bar);
+    EXPECT_EQ(label(row::LSizeByte, e)->text(), "b");
+
+    // A letter that never had a drive keeps its initial texts but its sizes.
+    EXPECT_EQ(label(row::LSize, slotOf('Z'))->text(), QString());
+    EXPECT_EQ(label(row::LSize, slotOf('Z'))->hint(), QString());
+}
+
+TEST_F(Scan, FreeSpaceFailureCountsAsUnreadable) {
+    add('F', {volumes::DRIVE_FIXED, VolumeInformation{"X", "ext4"}, std::nullopt, std::nullopt});
+    strip->disks();
+    EXPECT_EQ(sizeText('F'), QString());
+    EXPECT_EQ(label(row::LLabel, slotOf('F'))->text(), QString()) << "no label rule without a read";
+    EXPECT_EQ(model.label(slotOf('F')), QString());
+}
+
+TEST_F(Scan, OpticalDriveWithoutDiscShowsItsDoorIconOnly) {
+    add('G', {volumes::DRIVE_CDROM, std::nullopt, std::nullopt, std::nullopt});
+    strip->refresh();
+    const int g = slotOf('G');
+    EXPECT_FALSE(image(row::ImCD, g)->isHidden());
+    EXPECT_EQ(sizeText('G'), QString());
+    EXPECT_TRUE(image(row::Im, g)->isHidden());
+    EXPECT_TRUE(image(row::ImType, g)->isHidden());
+    EXPECT_TRUE(label(row::LLabel, g)->isHidden());
+    EXPECT_FALSE(label(row::NameDisk, g)->isEnabled());
+}
+
+TEST_F(Scan, LabelRule) {
+    add('D', {volumes::DRIVE_FIXED, VolumeInformation{"DATA", "ext4"}, FreeSpace{1, 2}, std::nullopt});
+    add('E', {volumes::DRIVE_FIXED, VolumeInformation{"BACKUP", "ext4"}, FreeSpace{1, 2}, std::nullopt});
+    add('F', {volumes::DRIVE_FIXED, VolumeInformation{"", "ext4"}, FreeSpace{1, 2}, std::nullopt});
+    model.label(slotOf('D')) = "-";
+    model.label(slotOf('E')) = "R&D photos";
+    strip->disks();
+    EXPECT_EQ(label(row::LLabel, slotOf('D'))->text(), "DATA");
+    EXPECT_EQ(model.label(slotOf('D')), "DATA") << "a \"-\" label asks for the volume name";
+    EXPECT_EQ(label(row::LLabel, slotOf('E'))->text(), "R&D photos");
+    EXPECT_EQ(model.label(slotOf('E')), "R&D photos");
+    EXPECT_EQ(label(row::LLabel, slotOf('F'))->text(), QString());
+    EXPECT_EQ(model.label(slotOf('F')), QString());
+    EXPECT_TRUE(label(row::LSize, slotOf('F'))->hint().startsWith(" (F:) ext4" + CR));
+
+    // The copied volume name sticks when the medium changes; an empty one is read afresh.
+    volumes.drives['D'].info->volumeName = "OTHER";
+    volumes.drives['F'].info->volumeName = "NAMED";
+    strip->disks();
+    EXPECT_EQ(label(row::LLabel, slotOf('D'))->text(), "DATA");
+    EXPECT_EQ(label(row::LLabel, slotOf('F'))->text(), "NAMED");
+}
+
+TEST_F(Scan, BarAndIconFollowTheirSettings) {
+    add('D', {});
+    model.settings.ShowBar = false;
+    model.settings.ShowTypeIcon = false;
+    strip->disks();
+    EXPECT_TRUE(image(row::Im, slotOf('D'))->isHidden());
+    EXPECT_TRUE(image(row::Im, slotOf('D'))->picture().isNull()) << "no bar painted";
+    EXPECT_TRUE(image(row::ImType, slotOf('D'))->isHidden());
+    model.settings.ShowTypeIcon = true;
+    strip->disks();
+    EXPECT_FALSE(image(row::ImType, slotOf('D'))->isHidden());
+}
+
+TEST_F(Scan, OneSlotRefreshDiffersFromTheFullScan) {
+    add('D', {volumes::DRIVE_REMOTE, VolumeInformation{"SHARE", "nfs4"}, FreeSpace{1024, 4096}, "srv:/x"});
+    strip->disks();
+    const int d = slotOf('D');
+    ASSERT_EQ(typeHint('D'), "SHARE (D:) " + CR + "Remote" + CR + "srv:/x");
+
+    // Things the one-slot refresh must leave alone.
+    volumes.drives['D'] = {volumes::DRIVE_CDROM, VolumeInformation{"DISC", "iso9660"},
+                           FreeSpace{0, 2048}, std::nullopt};
+    model.label(d) = "-";
+    setApplicationHintColor(QColor(1, 2, 3));
+    setApplicationHintHidePause(50);
+    volumes.remoteQueries.clear();
+    volumes.scans.clear();
+    unitCaption = QStringLiteral("Kbyt");
+    model.settings.SizeUnit = 2;
+
+    strip->Im_Click(image(row::Im, d));
+    EXPECT_EQ(volumes.scans, std::vector<char>{'D'});
+    EXPECT_EQ(sizeText('D'), "0");
+    EXPECT_EQ(label(row::LSizeByte, d)->text(), "K");
+    EXPECT_EQ(label(row::LSize, d)->hint(), "DISC (D:) iso9660" + CR + "Total Size: 2,048 b" + CR +
+                                                "Used Size: 2,048 b" + CR + "Free Size: 0 b");
+    EXPECT_EQ(typeHint('D'), "DISC (D:) ") << "line 1 only until the next full scan";
+    EXPECT_EQ(label(row::LLabel, d)->text(), "SHARE");
+    EXPECT_EQ(model.label(d), "-");
+    EXPECT_EQ(image(row::ImType, d)->picture(), pictures::Image_net_b());
+    EXPECT_TRUE(image(row::ImCD, d)->isHidden());
+    EXPECT_EQ(applicationHintColor(), QColor(1, 2, 3));
+    EXPECT_EQ(applicationHintHidePause(), 50);
+    EXPECT_TRUE(volumes.remoteQueries.empty());
+
+    // The next full scan restores it.
+    strip->disks();
+    EXPECT_EQ(typeHint('D'), "DISC (D:) " + CR + "CDROM");
+    EXPECT_FALSE(image(row::ImCD, d)->isHidden());
+}
+
+TEST_F(Scan, ClickOnTheBarOfARemovedDriveLeavesBarAndLabelUntilTheNextScan) {
+    add('E', {});
+    strip->refresh();
+    const int e = slotOf('E');
+    volumes.drives.erase('E');
+    strip->Im_Click(image(row::Im, e));
+    EXPECT_EQ(sizeText('E'), QString());
+    EXPECT_FALSE(image(row::Im, e)->isHidden());
+    EXPECT_FALSE(label(row::LLabel, e)->isHidden());
+}
+
+TEST_F(Scan, SizeUnitOutOfRangeShowsZero) {
+    add('D', {});
+    model.settings.SizeUnit = 9;
+    unitCaption = QString();
+    strip->disks();
+    EXPECT_EQ(sizeText('D'), "0");
+    EXPECT_EQ(label(row::LSizeByte, slotOf('D'))->text(), QString());
+    EXPECT_TRUE(label(row::LSize, slotOf('D'))->hint().contains("Total Size: 4,000 b"));
+}

@@ -1,0 +1,91 @@
+#include "platform/widgets/CanvasImage.h"
+#include "strip/UsageBar.h"
+
+#include <gtest/gtest.h>
+
+using namespace dravik;
+
+namespace {
+
+const BarColors Colors{rgbColor(255, 200, 128), rgbColor(128, 255, 200), rgbColor(1, 2, 3)};
+
+struct Bar : ::testing::Test {
+    CanvasImage bar;
+    void SetUp() override { bar.resize(150, 13); }
+    QImage paint(std::int64_t free, std::int64_t total) {
+        risovanie(bar, free, total, Colors);
+        return bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // Columns of row 5 that show the free colour.
+    static int freeColumns(const QImage &shown) {
+        const QRgb free = qRgb(gradientByte(255, 5, 13), gradientByte(200, 5, 13), gradientByte(128, 5, 13));
+        int n = 0;
+        for (int x = 1; x < shown.width() - 1; ++x)
+            n += shown.pixel(x, 5) == free;
+        return n;
+    }
+};
+
+} // namespace
+
+TEST(UsageBarGradient, RowValuesForAHeightOfThirteen) {
+    const struct { int c; int rows[13]; } table[] = {
+        {255, {255, 235, 216, 196, 177, 157, 137, 118, 98, 78, 59, 39, 20}},
+        {200, {200, 185, 169, 154, 138, 123, 108, 92, 77, 62, 46, 31, 15}},
+        {128, {128, 118, 108, 98, 89, 79, 69, 59, 49, 39, 30, 20, 10}},
+    };
+    for (const auto &t : table)
+        for (int y = 0; y < 13; ++y)
+            EXPECT_EQ(gradientByte(t.c, y, 13), t.rows[y]) << t.c << " row " << y;
+}
+
+TEST(UsageBarWidth, FreeColumns) {
+    const struct { std::int64_t free, total; int width; } cases[] = {
+        {1, 300, 1}, {50, 100, 75}, {1, 100, 2}, {3, 100, 4}, {100, 100, 150},
+        {0, 100, 0}, {0, 0, 0}, {5, 0, 1}, {200, 100, 300},
+        {std::int64_t(1) << 62, std::int64_t(1) << 62, 150}, // no overflow of width x free
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(freeWidth(150, c.free, c.total), c.width) << c.free << "/" << c.total;
+}
+
+TEST_F(Bar, PaintsUsedAndFreeGradientsInsideTheFrame) {
+    const QImage shown = paint(50, 100);
+    ASSERT_EQ(shown.size(), QSize(150, 13));
+    const QRgb border = qRgb(1, 2, 3);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 150; ++x) {
+            QRgb expected;
+            if (x == 0 || x == 149 || y == 0 || y == 12)
+                expected = border;
+            else if (x < 75) // free: FreeColor bytes 255, 200, 128
+                expected = qRgb(gradientByte(255, y, 13), gradientByte(200, y, 13), gradientByte(128, y, 13));
+            else // used: 128, 255, 200
+                expected = qRgb(gradientByte(128, y, 13), gradientByte(255, y, 13), gradientByte(200, y, 13));
+            ASSERT_EQ(shown.pixel(x, y), expected) << x << "," << y;
+        }
+    EXPECT_EQ(bar.penColor(), QColor(1, 2, 3));
+    EXPECT_EQ(bar.brushColor(), QColor(1, 2, 3));
+}
+
+TEST_F(Bar, FreeWidthsSeenInPixels) {
+    const struct { std::int64_t free, total; int inside; } cases[] = {
+        {1, 300, 0},   // one column, under the frame
+        {1, 100, 1},   // two columns, one inside the frame
+        {3, 100, 3},   // four
+        {100, 100, 148}, {0, 100, 0}, {0, 0, 0}, {300, 100, 148},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(freeColumns(paint(c.free, c.total)), c.inside) << c.free << "/" << c.total;
+}
+
+TEST_F(Bar, RepaintingLeavesNoTraceOfTheLastBar) {
+    const QImage fresh = [] {
+        CanvasImage other;
+        other.resize(150, 13);
+        risovanie(other, 10, 100, Colors);
+        return other.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }();
+    paint(100, 100);
+    EXPECT_EQ(paint(10, 100), fresh);
+}
