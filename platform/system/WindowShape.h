@@ -1,0 +1,44 @@
+#pragma once
+// The window's shape is what it paints: every pixel that is not the key colour belongs to the
+// window, the rest is see-through and lets clicks pass, with or without a compositor.
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QRegion>
+
+class QWidget;
+
+namespace dravik {
+
+class WindowShape : public QObject {
+    Q_OBJECT
+public:
+    // `window` paints its background in `key`; its children paint the visible parts.
+    explicit WindowShape(QWidget *window, QColor key = QColor(128, 0, 0));
+
+    // Coalesces any number of requests into one update once control returns to the event loop.
+    void scheduleUpdate();
+    // Renders the window now and sets the native window's mask if the picture's shape changed.
+    void updateNow();
+
+    // The region of pixels that differ from `key` (alpha ignored), as few rectangles as rows
+    // allow.
+    static QRegion visibleRegion(const QImage &picture, QRgb key);
+
+    QRegion region() const { return region_; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QImage render() const;
+    void applyMask();
+
+    QWidget *window_;
+    QRgb key_;
+    bool pending_ = false;
+    bool applied_ = false;
+    QRegion region_;
+};
+
+} // namespace dravik

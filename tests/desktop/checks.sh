@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# The real program in a real X server, one check per run:
+#   checks.sh CHECK DRAVIK UNDER_WINDOW [SCREENSHOT]
+# Exit 0 pass, 1 fail, 77 skipped (tools missing).
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+check=$1 dravik=$2 under_window=$3 screenshot_out=${4:-}
+# shellcheck source=session.sh
+source "$here/session.sh"
+[[ -x "$dravik" ]] || { echo "SKIP: $dravik is not built" >&2; exit $SKIP; }
+
+KEY=800000       # the see-through key colour, clMaroon
+BENEATH=204060   # the colour of the window beneath the gadget
+TASK=4a90d9      # tint2 draws every task button in this colour (tint2rc)
+GADGET_W=422
+GADGET_H=354
+
+read -r wx wy ww wh <<<"0 0 0 0"
+
+# The gadget where it should be: top-right corner of the work area.
+expected_corner() {
+    read -r wx wy ww wh < <(workarea)
+    ex=$((wx + ww - GADGET_W))
+    ey=$wy
+}
+
+gadget_at() { [[ "$(geometry_of "$gadget_win")" == "$1 $2 $GADGET_W $GADGET_H" ]]; }
+
+check_geometry() {
+    start_session
+    start_gadget
+    expected_corner
+    wait_until 5 gadget_at "$ex" "$ey" ||
+        fail "window at $(geometry_of "$gadget_win"), expected $ex $ey $GADGET_W $GADGET_H (work area $wx $wy $ww $wh)"
+    note "window at $(geometry_of "$gadget_win")"
+}
+
+task_pixels() {
+    grab "$work/panel.ppm" 0 0 "$wx" "$SCREEN_H"
+    python3 "$here/pixels.py" count "$work/panel.ppm" "$TASK"
+}
+
+check_taskbar() {
+    start_session
+    expected_corner
+    # Control: a plain window does get a task button, so the panel is watched rightly.
+    local before with_plain with_gadget
+    before=$(task_pixels)
+    start_under_window 60 400 200 100 "$BENEATH"
+    wait_until 5 test "$(task_pixels)" -gt "$before" || fail "tint2 shows no task even for a plain window"
+    sleep 0.3
+    with_plain=$(task_pixels)
+    start_gadget
+    local state
+    wait_until 5 sh -c "xprop -id $gadget_win _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR" ||
+        fail "no _NET_WM_STATE_SKIP_TASKBAR: $(xprop -id "$gadget_win" _NET_WM_STATE)"
+    state=$(xprop -id "$gadget_win" _NET_WM_STATE)
+    [[ "$state" == *_NET_WM_STATE_SKIP_PAGER* ]] || fail "no _NET_WM_STATE_SKIP_PAGER: $state"
+    sleep 1 # let tint2 catch up with the new client
+    with_gadget=$(task_pixels)
+    [[ "$with_gadget" == "$with_plain" ]] ||
+        fail "the panel's task list changed when dravik started ($with_plain -> $with_gadget task pixels)"
+    note "$state; task pixels: none $before, plain window $with_plain, plus dravik $with_gadget"
+}
+
+# The gadget over a window of one known colour; sets shot to the gadget's rectangle.
+gadget_over_window_beneath() {
+    start_session
+    expected_corner
+    start_under_window "$ex" "$ey" "$GADGET_W" "$GADGET_H" "$BENEATH"
+    start_gadget
+    wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
+    sleep 1.5 # the start-up refreshes and the mask
+    shot="$work/gadget.ppm"
+    grab "$shot" "$ex" "$ey" "$GADGET_W" "$GADGET_H"
+}
+
+check_clickthrough() {
+    gadget_over_window_beneath
+    # The X shape: its extents are the painted parts, not the whole window.
+    local extents
+    extents=$(xwininfo -shape -id "$gadget_win" | awk '/Window shape extents:/ {print $4}')
+    [[ -n "$extents" && "$extents" != "${GADGET_W}x${GADGET_H}+0+0" ]] ||
+        fail "the window has no shape: $(xwininfo -shape -id "$gadget_win" | grep -i shape)"
+    local px py
+    read -r px py < <(python3 "$here/pixels.py" find "$shot" "$BENEATH" 3) ||
+        fail "no see-through area in the gadget's rectangle"
+    local gx gy
+    read -r gx gy < <(python3 "$here/pixels.py" find-not "$shot" "$BENEATH" 1) ||
+        fail "the gadget painted nothing"
+    # A painted pixel is the gadget's: the window beneath gets nothing.
+    xdotool mousemove $((ex + gx)) $((ey + gy)) click 1
+    sleep 0.5
+    if grep -q press "$under_log"; then fail "a click on a painted pixel at $gx,$gy went through"; fi
+    # A see-through pixel is the window beneath's.
+    xdotool mousemove $((ex + px)) $((ey + py)) click 1
+    wait_until 3 grep -q "press 1 $((ex + px)) $((ey + py))" "$under_log" ||
+        fail "a click on the see-through pixel at $px,$py did not reach the window beneath: $(cat "$under_log")"
+    note "shape extents $extents; see-through click at $px,$py reached the window beneath; painted click at $gx,$gy did not"
+}
+
+check_screenshot() {
+    gadget_over_window_beneath
+    local key painted total=$((GADGET_W * GADGET_H))
+    key=$(python3 "$here/pixels.py" count "$shot" "$KEY")
+    painted=$((total - $(python3 "$here/pixels.py" count "$shot" "$BENEATH")))
+    if [[ -n "$screenshot_out" ]]; then
+        mkdir -p "$(dirname "$screenshot_out")"
+        convert "ppm:$shot" "$screenshot_out"
+        note "screenshot saved to $screenshot_out"
+    fi
+    ((key == 0)) || fail "$key pixels of the key colour (128,0,0) in the gadget's rectangle"
+    # A row is a bar, texts and icons: the machine has at least its root drive.
+    ((painted > 500)) || fail "only $painted painted pixels: no drive rows shown"
+    note "$painted painted pixels, none of the key colour"
+}
+
+check_activation() {
+    start_session
+    expected_corner
+    start_under_window 60 500 300 200 "$BENEATH"
+    start_gadget
+    wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
+    sleep 1
+    # Moved away from the corner, as a drag would.
+    local mx=400 my=150
+    xdotool windowmove "$gadget_win" $mx $my
+    wait_until 3 gadget_at $mx $my || fail "could not move the window: $(geometry_of "$gadget_win")"
+    sleep 0.5
+    # Another program, then the gadget's own painted pixel.
+    xdotool mousemove 200 600 click 1
+    wait_until 3 grep -q press "$under_log" || fail "the other window did not get the click"
+    wait_until 3 sh -c "xdotool getactivewindow | grep -qx $((under_win))" ||
+        note "the other window did not take the focus"
+    local shot="$work/moved.ppm" gx gy
+    grab "$shot" $mx $my "$GADGET_W" "$GADGET_H"
+    read -r gx gy < <(python3 "$here/pixels.py" find-not "$shot" "$(root_colour)" 1) ||
+        fail "the gadget painted nothing"
+    xdotool mousemove $((mx + gx)) $((my + gy)) click 1
+    sleep 1.5
+    gadget_at $mx $my ||
+        fail "clicking the gadget after another program moved it to $(geometry_of "$gadget_win")"
+    note "stayed at $mx $my after a click at $gx,$gy; active window $(xdotool getactivewindow)"
+}
+
+# The program's own message box closing makes the main window active again: back to the corner.
+check_dialog_return() {
+    start_session
+    expected_corner
+    start_gadget
+    wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
+    sleep 1
+    local mx=400 my=150 shot="$work/moved.ppm" gx gy
+    xdotool windowmove "$gadget_win" $mx $my
+    wait_until 3 gadget_at $mx $my || fail "could not move the window"
+    sleep 0.5
+    grab "$shot" $mx $my "$GADGET_W" "$GADGET_H"
+    read -r gx gy < <(python3 "$here/pixels.py" find-not "$shot" "$(root_colour)" 1) ||
+        fail "the gadget painted nothing"
+    xdotool mousemove $((mx + gx)) $((my + gy)) click 3
+    wait_until 5 sh -c "test \$(xdotool search --onlyvisible --pid $gadget_pid | wc -l) -ge 2" ||
+        fail "no message box appeared"
+    sleep 0.5
+    gadget_at $mx $my || fail "the gadget moved while the box was open: $(geometry_of "$gadget_win")"
+    xdotool key Escape
+    wait_until 5 gadget_at "$ex" "$ey" ||
+        fail "after the box closed the gadget stayed at $(geometry_of "$gadget_win"), expected $ex $ey"
+    note "back at $ex $ey after the message box closed"
+}
+
+has_state() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
+lacks_state() { ! has_state "$@"; }
+
+# The stand-in's keys: R re-creates the X window, H hides and shows, T toggles stay-on-top.
+check_hints_survive() {
+    start_session
+    start_gadget
+    wait_until 5 has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR || fail "no skip-taskbar at start"
+    local first=$gadget_win
+    xdotool key --window "$gadget_win" t
+    wait_until 3 has_state "$gadget_win" _NET_WM_STATE_ABOVE || fail "stay-on-top did not set _NET_WM_STATE_ABOVE"
+    has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR || fail "stay-on-top dropped skip-taskbar"
+    xdotool key --window "$gadget_win" t
+    wait_until 3 lacks_state "$gadget_win" _NET_WM_STATE_ABOVE || fail "stay-on-top did not switch off"
+    xdotool key --window "$gadget_win" h
+    sleep 1
+    wait_until 5 find_gadget_window || fail "the window did not come back"
+    wait_until 3 has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR || fail "hiding and showing dropped skip-taskbar"
+    xdotool key --window "$gadget_win" r
+    sleep 1
+    wait_until 5 find_gadget_window || fail "the re-created window did not appear"
+    [[ "$gadget_win" != "$first" ]] || note "the X window was not re-created (still $first)"
+    wait_until 3 has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR ||
+        fail "the re-created window $gadget_win has no skip-taskbar: $(xprop -id "$gadget_win" _NET_WM_STATE)"
+    has_state "$gadget_win" _NET_WM_STATE_SKIP_PAGER || fail "the re-created window has no skip-pager"
+    local extents
+    extents=$(xwininfo -shape -id "$gadget_win" | awk '/Window shape extents:/ {print $4}')
+    [[ -n "$extents" && "$extents" != "${GADGET_W}x${GADGET_H}+0+0" ]] || fail "the re-created window lost its shape"
+    note "X window $first re-created as $gadget_win: $(xprop -id "$gadget_win" _NET_WM_STATE), shape $extents"
+}
+
+# The colour of the bare desktop under the moved gadget: Xvfb's root is black.
+root_colour() {
+    grab "$work/corner.ppm" $((SCREEN_W - 2)) $((SCREEN_H - 2)) 1 1
+    tail -c 3 "$work/corner.ppm" | od -An -tx1 | tr -d ' \n'
+}
+
+store_state() { if [[ -e "$1" ]]; then stat -c '%s %Y.%y' "$1"; md5sum <"$1"; else echo absent; fi; }
+
+check_twice() {
+    start_session
+    start_gadget
+    sleep 1
+    local before second_store="$work/second.reg" rc started=$SECONDS
+    before=$(store_state "$DRAVIK_REGISTRY")
+    # The second copy gets a store of its own that does not exist: it must stay absent.
+    DRAVIK_REGISTRY="$second_store" timeout 10 "$dravik"
+    rc=$?
+    ((rc == 0)) || fail "the second copy ended with exit code $rc"
+    ((SECONDS - started <= 3)) || fail "the second copy took $((SECONDS - started)) s to end"
+    [[ ! -e "$second_store" ]] || fail "the second copy created its store"
+    [[ "$(store_state "$DRAVIK_REGISTRY")" == "$before" ]] || fail "the first copy's store changed"
+    # Also with the same store.
+    timeout 10 "$dravik"
+    rc=$?
+    ((rc == 0)) || fail "the second copy on the same store ended with exit code $rc"
+    [[ "$(store_state "$DRAVIK_REGISTRY")" == "$before" ]] || fail "the second copy touched the store"
+    kill -0 "$gadget_pid" 2>/dev/null || fail "the first copy ended"
+    xdotool search --onlyvisible --pid "$gadget_pid" >/dev/null || fail "the first copy's window is gone"
+    note "second copy ended at once with 0; store: $before"
+}
+
+check_stale_lock() {
+    start_session
+    start_gadget
+    sleep 0.5
+    kill -9 "$gadget_pid"
+    wait "$gadget_pid" 2>/dev/null
+    [[ -e "$XDG_RUNTIME_DIR/dravik.lock" ]] || fail "the killed copy left no lock behind; nothing to test"
+    start_gadget
+    sleep 1
+    kill -0 "$gadget_pid" 2>/dev/null || fail "the next copy did not keep running"
+    note "the next copy started over the stale lock"
+}
+
+case "$check" in
+geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hints_survive | twice | stale_lock) "check_$check" ;;
+*) echo "unknown check: $check" >&2; exit 2 ;;
+esac
+echo "PASS: $check"

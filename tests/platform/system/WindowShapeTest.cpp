@@ -1,0 +1,218 @@
+#include "platform/system/WindowShape.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using dravik::WindowShape;
+
+namespace {
+
+const QRgb kKey = qRgb(128, 0, 0);
+
+// The slow, obviously right answer: every pixel asked one by one. Empty when they agree,
+// else the first pixel where the region and the picture differ.
+std::string differences(const QRegion &region, const QImage &picture)
+{
+    if (!picture.rect().contains(region.boundingRect()) && !region.isEmpty())
+        return "region reaches outside the picture";
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool painted = (picture.pixel(x, y) & 0xFFFFFFu) != (kKey & 0xFFFFFFu);
+            if (region.contains(QPoint(x, y)) != painted)
+                return "pixel " + std::to_string(x) + "," + std::to_string(y)
+                    + (painted ? " painted but not in the region" : " see-through but in the region");
+        }
+    return {};
+}
+
+bool sameArea(const QRegion &a, const QRegion &b)
+{
+    return a.xored(b).isEmpty();
+}
+
+QImage keyImage(int w, int h)
+{
+    QImage picture(w, h, QImage::Format_RGB32);
+    picture.fill(kKey);
+    return picture;
+}
+
+TEST(WindowShapeRegion, AllKeyColourIsEmpty)
+{
+    EXPECT_TRUE(WindowShape::visibleRegion(keyImage(422, 354), kKey).isEmpty());
+}
+
+TEST(WindowShapeRegion, ShapesMatchThePixelsExactly)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QPainter &)> paint;
+    };
+    const Case cases[] = {
+        {"one pixel in a corner", [](QPainter &p) { p.fillRect(QRect(421, 353, 1, 1), Qt::white); }},
+        {"two runs in a row", [](QPainter &p) {
+             p.fillRect(QRect(0, 5, 3, 1), Qt::white);
+             p.fillRect(QRect(10, 5, 3, 1), Qt::blue);
+         }},
+        {"touching colours are one run", [](QPainter &p) {
+             p.fillRect(QRect(10, 10, 5, 20), Qt::white);
+             p.fillRect(QRect(15, 10, 5, 20), Qt::blue);
+         }},
+        {"nested bars", [](QPainter &p) {
+             p.fillRect(QRect(100, 20, 300, 15), Qt::cyan);
+             p.fillRect(QRect(102, 22, 296, 11), QColor(128, 0, 0)); // a key-coloured hole
+             p.fillRect(QRect(200, 22, 100, 11), Qt::magenta);
+         }},
+        {"near-key colours count as painted", [](QPainter &p) {
+             p.fillRect(QRect(0, 0, 4, 4), QColor(129, 0, 0));
+             p.fillRect(QRect(0, 4, 4, 4), QColor(128, 0, 1));
+         }},
+        {"antialiased text", [](QPainter &p) {
+             p.setPen(Qt::yellow);
+             p.setRenderHint(QPainter::Antialiasing);
+             p.drawText(QRect(20, 100, 300, 40), Qt::AlignLeft, QStringLiteral("123,45 Gbyt C:"));
+             p.drawEllipse(QRect(50, 200, 80, 60));
+         }},
+    };
+    for (const Case &c : cases) {
+        QImage picture = keyImage(422, 354);
+        {
+            QPainter painter(&picture);
+            c.paint(painter);
+        }
+        EXPECT_EQ(differences(WindowShape::visibleRegion(picture, kKey), picture), "") << c.name;
+    }
+}
+
+TEST(WindowShapeRegion, RandomNoiseMatchesThePixels)
+{
+    QImage picture = keyImage(64, 48);
+    QRandomGenerator random(42);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (random.bounded(3) == 0)
+                picture.setPixel(x, y, qRgb(255, 255, 255));
+    // Repeat some rows so that bands of several rows occur.
+    for (int y = 10; y < 20; ++y)
+        std::memcpy(picture.scanLine(y), picture.constScanLine(9), size_t(picture.bytesPerLine()));
+    EXPECT_EQ(differences(WindowShape::visibleRegion(picture, kKey), picture), "");
+}
+
+TEST(WindowShapeRegion, EqualRowsBecomeOneRectangle)
+{
+    QImage picture = keyImage(422, 354);
+    QPainter(&picture).fillRect(QRect(10, 10, 100, 200), Qt::white);
+    EXPECT_EQ(WindowShape::visibleRegion(picture, kKey).rectCount(), 1);
+}
+
+TEST(WindowShapeRegion, TheKeyIsComparedWithoutAlpha)
+{
+    QImage picture(8, 8, QImage::Format_ARGB32);
+    picture.fill(qRgba(128, 0, 0, 0));
+    picture.setPixel(3, 3, qRgba(128, 0, 0, 255));
+    picture.setPixel(4, 4, qRgba(0, 0, 0, 255));
+    EXPECT_EQ(WindowShape::visibleRegion(picture, kKey), QRegion(4, 4, 1, 1));
+}
+
+// A window like the gadget: key-coloured background, painted children.
+class WindowShapeWidget : public ::testing::Test {
+protected:
+    QWidget window;
+    WindowShape *shape = nullptr;
+
+    void SetUp() override
+    {
+        window.resize(422, 354);
+        QPalette palette = window.palette();
+        palette.setColor(QPalette::Window, QColor(128, 0, 0));
+        window.setPalette(palette);
+        window.setAutoFillBackground(true);
+        shape = new WindowShape(&window);
+        window.winId();
+    }
+
+    // The shape the native window has.
+    QRegion shown() const { return window.windowHandle()->mask(); }
+
+    QLabel *addBlock(const QRect &geometry, QColor colour)
+    {
+        auto *label = new QLabel(&window);
+        label->setGeometry(geometry);
+        label->setAutoFillBackground(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Window, colour);
+        label->setPalette(palette);
+        label->show();
+        return label;
+    }
+};
+
+TEST_F(WindowShapeWidget, TheMaskIsThePaintedChildren)
+{
+    addBlock(QRect(300, 10, 100, 20), Qt::blue);
+    addBlock(QRect(10, 300, 50, 30), Qt::yellow);
+    shape->updateNow();
+    EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20) + QRegion(10, 300, 50, 30)));
+}
+
+TEST_F(WindowShapeWidget, APartAppearingOutsideTheOldShapeIsFound)
+{
+    addBlock(QRect(300, 10, 100, 20), Qt::blue);
+    shape->updateNow();
+    QLabel *later = addBlock(QRect(0, 200, 422, 40), Qt::green);
+    shape->updateNow();
+    EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20) + QRegion(0, 200, 422, 40)));
+
+    later->hide();
+    shape->updateNow();
+    EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20)));
+}
+
+TEST_F(WindowShapeWidget, AMovedPanelMovesTheMask)
+{
+    QLabel *panel = addBlock(QRect(-200, 50, 200, 100), Qt::gray); // slid out of view
+    shape->updateNow();
+    const QRegion hidden = shown();
+    EXPECT_TRUE(hidden.intersected(window.rect()).isEmpty());
+
+    panel->move(0, 50);
+    shape->updateNow();
+    EXPECT_TRUE(sameArea(shown(), QRegion(0, 50, 200, 100)));
+}
+
+TEST_F(WindowShapeWidget, NothingPaintedMeansNothingShown)
+{
+    shape->updateNow();
+    // Not "no mask", which would show the whole key-coloured window.
+    EXPECT_FALSE(shown().isEmpty());
+    EXPECT_TRUE(shown().intersected(window.rect()).isEmpty());
+}
+
+TEST_F(WindowShapeWidget, ARecreatedNativeWindowGetsTheShapeAgain)
+{
+    addBlock(QRect(300, 10, 100, 20), Qt::blue);
+    window.show();
+    shape->updateNow();
+    // Changing the window flags re-creates the native window.
+    window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20)));
+}
+
+TEST_F(WindowShapeWidget, RequestsAreCoalescedUntilTheEventLoopRuns)
+{
+    addBlock(QRect(300, 10, 100, 20), Qt::blue);
+    shape->scheduleUpdate();
+    shape->scheduleUpdate();
+    EXPECT_TRUE(shown().isEmpty()) << "updated before the event loop ran";
+    QApplication::processEvents();
+    EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20)));
+}
+
+} // namespace

@@ -1,0 +1,23 @@
+#pragma once
+// The two corners the window snaps to, in the work area (the screen less its panels).
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+namespace dravik {
+
+// The work area's right edge, not its width alone: a panel at the left or a primary screen
+// that does not start at x = 0 would otherwise leave the window short of the corner.
+QPoint topRightCorner(const QRect &workArea, const QSize &window);
+QPoint bottomRightCorner(const QRect &workArea, const QSize &window);
+
+// The work area of the primary screen; empty without a screen.
+QRect primaryWorkArea();
+
+// Moves `window` (top level) to a corner of the primary screen's work area.
+void moveToTopRight(QWidget *window);
+void moveToBottomRight(QWidget *window);
+
+} // namespace dravik
