@@ -1,0 +1,145 @@
+#include "platform/volumes/DriveClassifier.h"
+
+#include <climits>
+#include <cstdlib>
+#include <set>
+#include <string_view>
+
+namespace dravik::volumes {
+namespace {
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+bool oneOf(std::string_view s, std::initializer_list<std::string_view> set)
+{
+    for (std::string_view v : set)
+        if (s == v)
+            return true;
+    return false;
+}
+
+bool isUnder(const std::string &path, std::string_view dir)
+{
+    return path == dir || (startsWith(path, dir) && path.size() > dir.size() && path[dir.size()] == '/');
+}
+
+// Never drives, whatever they are mounted from.
+bool isPseudo(const std::string &type)
+{
+    return oneOf(type, {"proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "debugfs",
+                        "tracefs", "securityfs", "pstore", "efivarfs", "bpf", "hugetlbfs", "configfs",
+                        "fusectl", "binfmt_misc", "autofs", "overlay", "squashfs", "nsfs", "rpc_pipefs",
+                        "nfsd", "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal",
+                        "fuse.xdg-document-portal", "fuse.lxcfs", "fuse.snapfuse", "fuse.squashfuse",
+                        "fuse.appimagefuse"});
+}
+
+bool isNetwork(const std::string &type)
+{
+    return oneOf(type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "9p",
+                        "davfs", "fuse.sshfs", "fuse.curlftpfs", "fuse.rclone", "fuse.s3fs", "fuse.gcsfuse",
+                        "fuse.smbnetfs", "fuse.davfs2", "fuse.httpfs2", "fuse.glusterfs", "fuse.ceph-fuse"});
+}
+
+bool isFuse(const std::string &type) { return type == "fuse" || startsWith(type, "fuse."); }
+
+// FUSE drivers that serve a disk image.
+bool isImageDriver(const std::string &type)
+{
+    return oneOf(type, {"fuse.fusefat", "fuse.fuseiso", "fuse.fuse2fs", "fuse.fuseext2", "fuse.archivemount"});
+}
+
+std::string resolveDeviceNode(const std::string &source)
+{
+    char resolved[PATH_MAX];
+    if (::realpath(source.c_str(), resolved))
+        return resolved;
+    return source; // a fixture, or a node that went away
+}
+
+std::string baseName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+
+} // namespace
+
+bool isSystemPath(const std::string &path)
+{
+    return isUnder(path, "/dev") || isUnder(path, "/run") || isUnder(path, "/sys") || isUnder(path, "/proc");
+}
+
+std::vector<DriveCandidate> classifyMounts(const std::vector<MountEntry> &mounts,
+                                           const std::vector<std::string> &opticalDrives)
+{
+    std::vector<DriveCandidate> drives;
+    std::set<std::string> seen; // one row per device: first mount point wins
+    const std::set<std::string> optical(opticalDrives.begin(), opticalDrives.end());
+
+    for (const MountEntry &m : mounts) {
+        const bool isRoot = m.target == "/";
+        if (m.gvfsHide && !isRoot)
+            continue;
+        DriveCandidate d;
+        d.isRoot = isRoot;
+        d.mountPoint = m.target;
+        d.source = m.source;
+        d.fsType = m.fsType;
+        d.mountId = m.id;
+        d.major = m.major;
+        d.minor = m.minor;
+        std::string key;
+
+        const bool blockSource = startsWith(m.source, "/dev/") && !isPseudo(m.fsType) && !isNetwork(m.fsType);
+        if (blockSource) {
+            d.kind = DriveKind::Block;
+            d.deviceNode = resolveDeviceNode(m.source);
+            d.blockName = baseName(d.deviceNode);
+            if (optical.count(d.blockName))
+                d.kind = DriveKind::Optical;
+            key = d.deviceNode;
+        } else if (isNetwork(m.fsType)) {
+            d.kind = DriveKind::Network;
+            key = "net:" + m.source;
+        } else if ((m.fsType == "tmpfs" || m.fsType == "ramfs") && (!isSystemPath(m.target) || m.gvfsShow)) {
+            d.kind = DriveKind::Ram;
+            key = "ram:" + m.target;
+        } else if (isFuse(m.fsType) && !isPseudo(m.fsType) && (!isSystemPath(m.target) || m.gvfsShow)) {
+            const bool namesImage = startsWith(m.source, "/");
+            d.kind = namesImage || isImageDriver(m.fsType) ? DriveKind::FuseImage : DriveKind::Other;
+            if (namesImage)
+                d.imagePath = m.source;
+            key = "fuse:" + m.target;
+        } else if (m.gvfsShow || isRoot) {
+            d.kind = DriveKind::Other;
+            key = "mnt:" + m.target;
+        } else {
+            continue;
+        }
+        // The root's device owns every other mount of it (bind mounts, subvolumes).
+        if (!seen.insert(key).second && !isRoot)
+            continue;
+        if (isRoot) {
+            // "/" may be mounted over (containers); the last root entry is the live one.
+            for (auto it = drives.begin(); it != drives.end(); ++it)
+                if (it->isRoot) {
+                    drives.erase(it);
+                    break;
+                }
+            drives.insert(drives.begin(), std::move(d));
+        } else {
+            drives.push_back(std::move(d));
+        }
+    }
+
+    for (const std::string &name : opticalDrives) {
+        const std::string node = "/dev/" + name;
+        if (seen.count(node))
+            continue;
+        DriveCandidate d;
+        d.kind = DriveKind::Optical;
+        d.deviceNode = node;
+        d.blockName = name;
+        drives.push_back(std::move(d));
+    }
+    return drives;
+}
+
+} // namespace dravik::volumes

@@ -1,0 +1,84 @@
+#pragma once
+// The Linux stand-in for the Windows volume functions. Each beginScan() reads the mount
+// table once, decides which mounts are drives and gives them letters (LetterMap), then asks
+// dravik-probe for every call that can block, in one batch with a deadline; the queries
+// answer from what that scan found.
+#include "platform/volumes/DriveClassifier.h"
+#include "platform/volumes/LetterMap.h"
+#include "platform/volumes/MountTable.h"
+#include "platform/volumes/ProbeClient.h"
+#include "platform/volumes/SysfsFacts.h"
+#include "platform/volumes/UdevFacts.h"
+#include "platform/volumes/VolumeQueries.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace dravik::volumes {
+
+struct LinuxVolumesOptions {
+    std::string mountTable;           // a mountinfo file instead of the live table (tests)
+    std::string fstab;                // instead of /etc/fstab
+    std::string sysfsRoot = "/sys";
+    std::string diskLinks = "/dev/disk";
+    bool useUdev = true;              // off: behave as where udev keeps no records
+    std::string probePath;            // empty: dravik-probe next to the running program
+    LetterStore *letterStore = nullptr; // null: the store at registry::defaultStorePath()
+    std::chrono::milliseconds deadline{1000};
+    std::function<std::int64_t()> now; // Unix seconds, for the letters' last-seen stamps
+};
+
+class LinuxVolumes : public VolumeQueries {
+public:
+    explicit LinuxVolumes(LinuxVolumesOptions options = {});
+    ~LinuxVolumes() override;
+
+    void beginScan(char onlyLetter = 0) override;
+    int driveType(char letter) override;
+    std::optional<VolumeInformation> volumeInformation(char letter) override;
+    std::optional<FreeSpace> diskFreeSpace(char letter) override;
+    std::optional<std::string> remotePath(char letter) override;
+    std::string mountPoint(char letter) override;
+    std::string deviceNode(char letter) override;
+
+    // The identity the letter map knows the drive by ("" for no drive).
+    std::string identity(char letter) const;
+    pid_t probePid() const { return probe_.probePid(); }
+
+private:
+    // What stays true while a file system stays mounted: worked out once per mount.
+    struct MountFacts {
+        std::string identity;
+        std::string label;
+        std::string fileSystemName;
+        int driveType = DRIVE_UNKNOWN;
+    };
+    struct Drive {
+        DriveCandidate candidate;
+        std::optional<MountFacts> facts; // nullopt: the medium did not answer in time
+        std::optional<FreeSpace> space;
+    };
+
+    static std::string cacheKey(const DriveCandidate &c);
+    MountFacts factsFrom(const DriveCandidate &c, const FileSystemFacts &fs) const;
+    const Drive *drive(char letter) const;
+
+    LinuxVolumesOptions options_;
+    MountTableReader mountTable_;
+    SysfsFacts sysfs_;
+    UdevFacts udev_;
+    ProbeClient probe_;
+    std::unique_ptr<LetterStore> ownStore_;
+    LetterMap letters_;
+    std::map<std::string, MountFacts> factsCache_;
+    std::array<std::optional<Drive>, 24> drives_; // C..Z
+};
+
+std::unique_ptr<VolumeQueries> makeLinuxVolumes(LinuxVolumesOptions options = {});
+
+} // namespace dravik::volumes

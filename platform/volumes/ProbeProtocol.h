@@ -1,0 +1,146 @@
+#pragma once
+// The wire format between the layer and dravik-probe, over one stream socket.
+//   request:  u32 id, u8 kind, u32 length, path bytes
+//   reply:    u32 id, u8 kind, i32 error (0 or an errno), then by kind
+//             StatVfs:    u64 f_bavail, u64 f_frsize, u64 f_blocks
+//             FileSystem: four strings (u32 length + bytes): label, type, uuid, partuuid
+// Numbers are in the host's byte order: both ends are built from the same tree.
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace dravik::volumes::probe {
+
+enum class Kind : std::uint8_t { StatVfs = 1, FileSystem = 2 };
+
+struct Request {
+    std::uint32_t id = 0;
+    Kind kind = Kind::StatVfs;
+    std::string path;
+};
+
+struct Reply {
+    std::uint32_t id = 0;
+    Kind kind = Kind::StatVfs;
+    std::int32_t error = 0;
+    std::uint64_t availableBlocks = 0;
+    std::uint64_t fragmentSize = 0;
+    std::uint64_t totalBlocks = 0;
+    std::string label, type, uuid, partUuid;
+};
+
+// A request longer than this is refused by the probe (no path is that long).
+constexpr std::uint32_t kMaxPath = 1u << 16;
+
+template <typename T> void put(std::string &out, T v)
+{
+    char b[sizeof v];
+    std::memcpy(b, &v, sizeof v);
+    out.append(b, sizeof v);
+}
+inline void putString(std::string &out, const std::string &s)
+{
+    put(out, static_cast<std::uint32_t>(s.size()));
+    out += s;
+}
+
+// Reads from a buffer; every get fails once the buffer runs short, so a partial message
+// is simply "not complete yet".
+class Reader {
+public:
+    Reader(const std::string &buf, size_t pos) : buf_(buf), pos_(pos) {}
+    template <typename T> bool get(T &v)
+    {
+        if (buf_.size() - pos_ < sizeof v)
+            return false;
+        std::memcpy(&v, buf_.data() + pos_, sizeof v);
+        pos_ += sizeof v;
+        return true;
+    }
+    bool getString(std::string &s, std::uint32_t limit = kMaxPath)
+    {
+        std::uint32_t n = 0;
+        if (!get(n) || n > limit || buf_.size() - pos_ < n)
+            return false;
+        s.assign(buf_, pos_, n);
+        pos_ += n;
+        return true;
+    }
+    size_t position() const { return pos_; }
+
+private:
+    const std::string &buf_;
+    size_t pos_;
+};
+
+inline void encode(std::string &out, const Request &r)
+{
+    put(out, r.id);
+    put(out, static_cast<std::uint8_t>(r.kind));
+    putString(out, r.path);
+}
+
+inline void encode(std::string &out, const Reply &r)
+{
+    put(out, r.id);
+    put(out, static_cast<std::uint8_t>(r.kind));
+    put(out, r.error);
+    if (r.kind == Kind::StatVfs) {
+        put(out, r.availableBlocks);
+        put(out, r.fragmentSize);
+        put(out, r.totalBlocks);
+    } else {
+        putString(out, r.label);
+        putString(out, r.type);
+        putString(out, r.uuid);
+        putString(out, r.partUuid);
+    }
+}
+
+enum class Decoded { Complete, Incomplete, Invalid };
+
+// Decodes one request at pos; on Complete, pos moves past it.
+inline Decoded decode(const std::string &buf, size_t &pos, Request &r)
+{
+    Reader in(buf, pos);
+    std::uint8_t kind = 0;
+    std::uint32_t n = 0;
+    if (!in.get(r.id) || !in.get(kind))
+        return Decoded::Incomplete;
+    if (kind != static_cast<std::uint8_t>(Kind::StatVfs) && kind != static_cast<std::uint8_t>(Kind::FileSystem))
+        return Decoded::Invalid;
+    Reader peek = in;
+    if (peek.get(n) && n > kMaxPath)
+        return Decoded::Invalid;
+    if (!in.getString(r.path))
+        return Decoded::Incomplete;
+    r.kind = static_cast<Kind>(kind);
+    pos = in.position();
+    return Decoded::Complete;
+}
+
+// Decodes one reply at pos; on Complete, pos moves past it.
+inline Decoded decode(const std::string &buf, size_t &pos, Reply &r)
+{
+    Reader in(buf, pos);
+    std::uint8_t kind = 0;
+    if (!in.get(r.id) || !in.get(kind))
+        return Decoded::Incomplete;
+    if (kind != static_cast<std::uint8_t>(Kind::StatVfs) && kind != static_cast<std::uint8_t>(Kind::FileSystem))
+        return Decoded::Invalid;
+    r.kind = static_cast<Kind>(kind);
+    if (!in.get(r.error))
+        return Decoded::Incomplete;
+    if (r.kind == Kind::StatVfs) {
+        if (!in.get(r.availableBlocks) || !in.get(r.fragmentSize) || !in.get(r.totalBlocks))
+            return Decoded::Incomplete;
+    } else if (!in.getString(r.label) || !in.getString(r.type) || !in.getString(r.uuid) ||
+               !in.getString(r.partUuid)) {
+        return Decoded::Incomplete;
+    }
+    pos = in.position();
+    return Decoded::Complete;
+}
+
+} // namespace dravik::volumes::probe

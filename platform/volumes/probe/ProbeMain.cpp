@@ -1,0 +1,232 @@
+// dravik-probe: makes the calls that can hang (statvfs on a dead server, probing a medium)
+// on behalf of the volume layer, so that a call stuck in the kernel holds this small process
+// and never the program with its window, tray icon and lock.
+//
+// Talks over the stream socket on descriptor 0 (see ProbeProtocol.h); one stuck call never
+// delays another (see Pool). Ends when the socket closes (a thread still stuck keeps the
+// process until its call returns; it holds nothing anyone else waits for).
+#include "platform/volumes/ProbeProtocol.h"
+
+#include <blkid/blkid.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <condition_variable>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace probe = dravik::volumes::probe;
+
+namespace {
+
+constexpr int kSocket = 0;
+
+std::mutex writeMutex;
+
+void sendAll(const std::string &bytes)
+{
+    std::lock_guard<std::mutex> lock(writeMutex);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(kSocket, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            _exit(0); // the layer is gone
+        done += static_cast<size_t>(n);
+    }
+}
+
+std::string lookup(blkid_probe pr, const char *name)
+{
+    const char *value = nullptr;
+    size_t len = 0;
+    if (blkid_probe_lookup_value(pr, name, &value, &len) != 0 || !value)
+        return {};
+    std::string s(value, len);
+    while (!s.empty() && s.back() == '\0')
+        s.pop_back();
+    return s;
+}
+
+probe::Reply run(const probe::Request &req)
+{
+    probe::Reply reply;
+    reply.id = req.id;
+    reply.kind = req.kind;
+    if (req.kind == probe::Kind::StatVfs) {
+        struct statvfs st {};
+        if (::statvfs(req.path.c_str(), &st) != 0) {
+            reply.error = errno;
+        } else {
+            reply.availableBlocks = st.f_bavail;
+            reply.fragmentSize = st.f_frsize;
+            reply.totalBlocks = st.f_blocks;
+        }
+        return reply;
+    }
+    blkid_probe pr = blkid_new_probe_from_filename(req.path.c_str());
+    if (!pr) {
+        reply.error = errno ? errno : EIO;
+        return reply;
+    }
+    blkid_probe_enable_superblocks(pr, 1);
+    blkid_probe_set_superblocks_flags(pr, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE | BLKID_SUBLKS_UUID);
+    blkid_probe_enable_partitions(pr, 1);
+    blkid_probe_set_partitions_flags(pr, BLKID_PARTS_ENTRY_DETAILS);
+    const int rc = blkid_do_safeprobe(pr);
+    if (rc == 0) {
+        reply.label = lookup(pr, "LABEL");
+        reply.type = lookup(pr, "TYPE");
+        reply.uuid = lookup(pr, "UUID");
+        reply.partUuid = lookup(pr, "PART_ENTRY_UUID");
+    } else {
+        reply.error = rc == 1 ? EMEDIUMTYPE : EIO; // nothing recognised / ambiguous or unreadable
+    }
+    blkid_free_probe(pr);
+    return reply;
+}
+
+// Requests are served in order by one thread while all goes well, and its answers go out
+// in one write when the queue runs dry, so a healthy batch costs one wake-up each way. A
+// watchdog sees a call that takes long: it sends the answers held so far and starts another
+// thread for the rest of the queue, so a stuck call holds up nothing but itself.
+class Pool {
+public:
+    Pool() { std::thread([this] { watch(); }).detach(); }
+
+    void submit(std::vector<probe::Request> batch)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (probe::Request &r : batch)
+            queue_.push_back(std::move(r));
+        if (idle_ == 0)
+            startWorker();
+        else
+            ready_.notify_one();
+        watchdog_.notify_one();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kSlowCall = std::chrono::milliseconds(2);
+
+    struct Worker {
+        bool busy = false;
+        Clock::time_point since;
+    };
+
+    void startWorker()
+    {
+        workers_.push_back(std::make_unique<Worker>());
+        Worker *w = workers_.back().get();
+        std::thread([this, w] { work(*w); }).detach();
+    }
+
+    void flushLocked(std::unique_lock<std::mutex> &lock)
+    {
+        if (outbox_.empty())
+            return;
+        std::string out;
+        out.swap(outbox_);
+        lock.unlock();
+        sendAll(out);
+        lock.lock();
+    }
+
+    void work(Worker &self)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            while (queue_.empty()) {
+                ++idle_;
+                ready_.wait(lock);
+                --idle_;
+            }
+            probe::Request req = std::move(queue_.front());
+            queue_.pop_front();
+            self.busy = true;
+            self.since = Clock::now();
+            lock.unlock();
+            const probe::Reply reply = run(req);
+            lock.lock();
+            self.busy = false;
+            probe::encode(outbox_, reply);
+            if (queue_.empty())
+                flushLocked(lock);
+        }
+    }
+
+    void watch()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            bool anyBusy = false, anyFree = idle_ > 0, slow = false;
+            const auto now = Clock::now();
+            for (const auto &w : workers_) {
+                anyBusy = anyBusy || w->busy;
+                anyFree = anyFree || !w->busy;
+                slow = slow || (w->busy && now - w->since >= kSlowCall);
+            }
+            if (!anyBusy && queue_.empty()) {
+                watchdog_.wait(lock); // nothing going on: sleep until the next batch
+                continue;
+            }
+            if (slow) {
+                flushLocked(lock); // answers held behind a slow call go out now
+                bool allSlowOrBusy = idle_ == 0;
+                for (const auto &w : workers_)
+                    allSlowOrBusy = allSlowOrBusy && (w->busy && Clock::now() - w->since >= kSlowCall);
+                if (!queue_.empty() && allSlowOrBusy)
+                    startWorker();
+            }
+            watchdog_.wait_for(lock, std::chrono::milliseconds(1));
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_, watchdog_;
+    std::deque<probe::Request> queue_;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::string outbox_;
+    int idle_ = 0;
+};
+
+} // namespace
+
+int main()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    Pool *pool = new Pool; // never destroyed: stuck threads may still use it at exit
+    std::string buf;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t n = ::read(kSocket, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        buf.append(chunk, static_cast<size_t>(n));
+        size_t pos = 0;
+        std::vector<probe::Request> batch;
+        for (;;) {
+            probe::Request req;
+            const probe::Decoded d = probe::decode(buf, pos, req);
+            if (d == probe::Decoded::Invalid)
+                _exit(2);
+            if (d == probe::Decoded::Incomplete)
+                break;
+            batch.push_back(std::move(req));
+        }
+        buf.erase(0, pos);
+        if (!batch.empty())
+            pool->submit(std::move(batch));
+    }
+    _exit(0); // without waiting for threads that are stuck in the kernel
+}

@@ -1,0 +1,64 @@
+// A FUSE file system for the deadline tests: an empty root whose statfs does not answer
+// while a flag file exists. Usage: dravik-test-hangfs <flag file> <mount point> -f
+#define FUSE_USE_VERSION 31
+#include <fuse.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string flagFile;
+
+int getAttr(const char *path, struct stat *st, fuse_file_info *)
+{
+    if (std::strcmp(path, "/") != 0)
+        return -ENOENT;
+    std::memset(st, 0, sizeof *st);
+    st->st_mode = S_IFDIR | 0755;
+    st->st_nlink = 2;
+    return 0;
+}
+
+int readDir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_info *, fuse_readdir_flags)
+{
+    if (std::strcmp(path, "/") != 0)
+        return -ENOENT;
+    fill(buf, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    fill(buf, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+    return 0;
+}
+
+int statFs(const char *, struct statvfs *st)
+{
+    while (::access(flagFile.c_str(), F_OK) == 0)
+        ::usleep(5000);
+    std::memset(st, 0, sizeof *st);
+    st->f_bsize = 4096;
+    st->f_frsize = 4096;
+    st->f_blocks = 1000;
+    st->f_bfree = 600;
+    st->f_bavail = 500;
+    st->f_namemax = 255;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 3)
+        return 2;
+    flagFile = argv[1];
+    fuse_operations ops{};
+    ops.getattr = getAttr;
+    ops.readdir = readDir;
+    ops.statfs = statFs;
+    // fuse_main gets the program name, then the mount point and options.
+    argv[1] = argv[0];
+    return fuse_main(argc - 1, argv + 1, &ops, nullptr);
+}

@@ -1,0 +1,477 @@
+// The volume layer against real mounts: tmpfs, loop images, FUSE images and a FUSE file
+// system that does not answer, all made in a private mount namespace that this test program
+// enters at start (as root; every test skips otherwise).
+#include "platform/volumes/LinuxVolumes.h"
+#include "platform/volumes/RegistryLetterStore.h"
+#include "tests/platform/volumes/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace dravik::volumes {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test::haveTool;
+using test::run;
+using test::TempDir;
+
+bool inPrivateNamespace = false;
+std::string namespaceProblem = "not root";
+
+#define REQUIRE_NAMESPACE()                                                                        \
+    do {                                                                                           \
+        if (!inPrivateNamespace)                                                                   \
+            GTEST_SKIP() << "needs a private mount namespace: " << namespaceProblem;               \
+    } while (0)
+
+#define REQUIRE_TOOL(name)                                                                         \
+    do {                                                                                           \
+        if (!haveTool(name))                                                                       \
+            GTEST_SKIP() << name << " is not installed";                                           \
+    } while (0)
+
+char letterOf(VolumeQueries &v, const std::string &mountPoint)
+{
+    for (char l = 'C'; l <= 'Z'; ++l)
+        if (v.mountPoint(l) == mountPoint)
+            return l;
+    return 0;
+}
+
+long long millisSince(Clock::time_point t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+class RealMountsTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
+            ::umount2(it->c_str(), MNT_DETACH);
+    }
+
+    std::unique_ptr<LinuxVolumes> makeVolumes(LetterStore *store = nullptr)
+    {
+        LinuxVolumesOptions o;
+        o.probePath = DRAVIK_PROBE_PATH;
+        o.letterStore = store ? store : &store_;
+        o.now = [this] { return now_; };
+        return std::make_unique<LinuxVolumes>(o);
+    }
+
+    std::string dir(const std::string &name)
+    {
+        const std::string path = tmp_ / name;
+        std::filesystem::create_directories(path);
+        return path;
+    }
+
+    void mountTmpfs(const std::string &target, const std::string &size = "1m")
+    {
+        ASSERT_EQ(::mount("tmpfs", target.c_str(), "tmpfs", 0, ("size=" + size).c_str()), 0) << target;
+        mounts_.push_back(target);
+    }
+
+    // Runs a mount command and remembers its target for clean-up.
+    void mountWith(const std::string &command, const std::string &target)
+    {
+        ASSERT_TRUE(run(command)) << command;
+        mounts_.push_back(target);
+    }
+
+    void unmount(const std::string &target)
+    {
+        ASSERT_EQ(::umount2(target.c_str(), 0), 0) << target;
+        std::erase(mounts_, target);
+    }
+
+    TempDir tmp_;
+    MemoryLetterStore store_;
+    std::int64_t now_ = 1000;
+    std::vector<std::string> mounts_;
+};
+
+TEST_F(RealMountsTest, RamDiskHasItsExactSize)
+{
+    REQUIRE_NAMESPACE();
+    const std::string target = dir("ram");
+    mountTmpfs(target, "12m");
+    auto v = makeVolumes();
+    v->beginScan();
+    const char l = letterOf(*v, target);
+    ASSERT_NE(l, 0);
+    EXPECT_GT(l, 'C');
+    EXPECT_EQ(v->driveType(l), DRIVE_RAMDISK);
+    const auto space = v->diskFreeSpace(l);
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->totalBytes, 12u * 1024 * 1024);
+    EXPECT_EQ(space->freeBytes, space->totalBytes);
+    const auto info = v->volumeInformation(l);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->fileSystemName, "tmpfs");
+    EXPECT_EQ(info->volumeName, "");
+    EXPECT_EQ(v->identity(l), "ram:" + target);
+}
+
+TEST_F(RealMountsTest, RootIsC)
+{
+    REQUIRE_NAMESPACE();
+    auto v = makeVolumes();
+    v->beginScan();
+    EXPECT_EQ(v->mountPoint('C'), "/");
+    EXPECT_TRUE(v->diskFreeSpace('C'));
+}
+
+struct LabelledImage {
+    const char *fileSystem;
+    const char *tool;
+    const char *make; // %s: the image
+    const char *label;
+    const char *size;
+};
+
+class LoopImageTest : public RealMountsTest, public ::testing::WithParamInterface<LabelledImage> {};
+
+TEST_P(LoopImageTest, LabelAndFileSystemOfALoopMount)
+{
+    REQUIRE_NAMESPACE();
+    const LabelledImage &p = GetParam();
+    REQUIRE_TOOL(p.tool);
+    const std::string image = tmp_ / "disk.img";
+    const std::string target = dir("disk");
+    ASSERT_TRUE(run(std::string("truncate -s ") + p.size + " " + image));
+    char make[512];
+    std::snprintf(make, sizeof make, p.make, image.c_str());
+    ASSERT_TRUE(run(make)) << make;
+    mountWith("mount -o loop " + image + " " + target, target);
+
+    // udev keeps no records of loop devices made here: the label comes from libblkid.
+    auto v = makeVolumes();
+    v->beginScan();
+    const char l = letterOf(*v, target);
+    ASSERT_NE(l, 0);
+    const auto info = v->volumeInformation(l);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->volumeName, p.label);
+    EXPECT_EQ(info->fileSystemName, p.fileSystem);
+    EXPECT_EQ(v->driveType(l), DRIVE_FIXED);
+    EXPECT_EQ(v->identity(l).rfind("uuid:", 0), 0u) << v->identity(l);
+    ASSERT_TRUE(v->diskFreeSpace(l));
+    EXPECT_GT(v->diskFreeSpace(l)->totalBytes, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, LoopImageTest,
+    ::testing::Values(LabelledImage{"ext4", "mkfs.ext4", "mkfs.ext4 -q -F -L 'Dravik Ext4' %s", "Dravik Ext4", "16M"},
+                      LabelledImage{"xfs", "mkfs.xfs", "mkfs.xfs -q -f -L DRAVIK_XFS %s", "DRAVIK_XFS", "320M"}),
+    [](const auto &param) { return std::string(param.param.fileSystem); });
+
+TEST_F(RealMountsTest, VfatImageThroughFusefat)
+{
+    REQUIRE_NAMESPACE();
+    REQUIRE_TOOL("fusefat");
+    REQUIRE_TOOL("mkfs.vfat");
+    const std::string image = tmp_ / "fat.img";
+    const std::string target = dir("fat");
+    ASSERT_TRUE(run("mkfs.vfat -C " + image + " 4096 -n DRAVIKFAT"));
+    mountWith("fusefat -o ro " + image + " " + target, target);
+    auto v = makeVolumes();
+    v->beginScan();
+    const char l = letterOf(*v, target);
+    ASSERT_NE(l, 0);
+    const auto info = v->volumeInformation(l);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->volumeName, "DRAVIKFAT");
+    EXPECT_EQ(info->fileSystemName, "vfat");
+    EXPECT_EQ(v->driveType(l), DRIVE_FIXED);
+    EXPECT_EQ(v->identity(l), "fuse:" + image);
+}
+
+TEST_F(RealMountsTest, IsoImageThroughFuseisoIsOptical)
+{
+    REQUIRE_NAMESPACE();
+    REQUIRE_TOOL("fuseiso");
+    REQUIRE_TOOL("genisoimage");
+    const std::string image = tmp_ / "disc.iso";
+    const std::string content = dir("content");
+    test::writeFile(content + "/readme.txt", "hello\n");
+    ASSERT_TRUE(run("genisoimage -quiet -V DRAVIK_ISO -o " + image + " " + content));
+    const std::string target = dir("iso");
+    // Relative paths, as a user types them: the image is found from the FUSE process.
+    mountWith("cd " + tmp_.path() + " && fuseiso -n disc.iso iso", target);
+    auto v = makeVolumes();
+    v->beginScan();
+    const char l = letterOf(*v, target);
+    ASSERT_NE(l, 0);
+    EXPECT_EQ(v->driveType(l), DRIVE_CDROM);
+    const auto info = v->volumeInformation(l);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->volumeName, "DRAVIK_ISO");
+    EXPECT_EQ(info->fileSystemName, "iso9660");
+}
+
+TEST_F(RealMountsTest, ImageKeepsItsLetterWhenUnmountedRemountedAndAfterARestart)
+{
+    REQUIRE_NAMESPACE();
+    REQUIRE_TOOL("mkfs.ext4");
+    const std::string image = tmp_ / "keep.img";
+    ASSERT_TRUE(run("truncate -s 16M " + image + " && mkfs.ext4 -q -F -L KEEP " + image));
+    const std::string first = dir("first");
+    mountWith("mount -o loop " + image + " " + first, first);
+    RegistryLetterStore store(tmp_ / "registry.reg");
+    char letter = 0;
+    {
+        auto v = makeVolumes(&store);
+        v->beginScan();
+        letter = letterOf(*v, first);
+        ASSERT_NE(letter, 0);
+
+        unmount(first);
+        v->beginScan();
+        EXPECT_EQ(v->driveType(letter), DRIVE_NO_ROOT_DIR);
+        EXPECT_FALSE(v->volumeInformation(letter));
+        EXPECT_FALSE(v->diskFreeSpace(letter));
+
+        const std::string other = dir("other");
+        mountTmpfs(other);
+        v->beginScan();
+        EXPECT_NE(letterOf(*v, other), letter); // the absent image's letter is reserved
+
+        const std::string second = dir("second");
+        mountWith("mount -o loop " + image + " " + second, second);
+        v->beginScan();
+        EXPECT_EQ(letterOf(*v, second), letter);
+        EXPECT_EQ(v->volumeInformation(letter)->volumeName, "KEEP");
+    }
+    RegistryLetterStore reopened(tmp_ / "registry.reg");
+    auto restarted = makeVolumes(&reopened);
+    restarted->beginScan();
+    EXPECT_EQ(letterOf(*restarted, tmp_ / "second"), letter);
+    EXPECT_TRUE(store.takeProblems().empty());
+}
+
+TEST_F(RealMountsTest, LettersRunningOutTakeOverTheDriveUnseenLongest)
+{
+    REQUIRE_NAMESPACE();
+    auto v = makeVolumes();
+    v->beginScan();
+    int used = 0;
+    for (char l = 'D'; l <= 'Z'; ++l)
+        used += v->driveType(l) != DRIVE_NO_ROOT_DIR;
+    const int free = 23 - used;
+    std::vector<std::string> rams;
+    for (int i = 0; i <= free; ++i) { // one more than there are letters
+        rams.push_back(dir("r" + std::to_string(i)));
+        mountTmpfs(rams.back());
+    }
+    v->beginScan();
+    for (int i = 0; i < free; ++i)
+        EXPECT_NE(letterOf(*v, rams[static_cast<size_t>(i)]), 0) << rams[static_cast<size_t>(i)];
+    EXPECT_EQ(letterOf(*v, rams.back()), 0); // all letters held by present drives
+
+    const char first = letterOf(*v, rams[0]);
+    const char second = letterOf(*v, rams[1]);
+    now_ = 2000;
+    unmount(rams[1]); // away since 2000
+    v->beginScan();
+    EXPECT_EQ(letterOf(*v, rams.back()), second); // the one left over gets the freed letter
+    now_ = 3000;
+    unmount(rams[0]); // away since 3000
+    v->beginScan();
+    const std::string newcomer = dir("newcomer");
+    const std::string later = dir("later");
+    mountTmpfs(newcomer);
+    now_ = 4000;
+    v->beginScan();
+    EXPECT_EQ(letterOf(*v, newcomer), first);
+    EXPECT_EQ(letterOf(*v, later), 0);
+}
+
+// A mount whose statfs never answers until the test lets it.
+class HungMountTest : public RealMountsTest {
+protected:
+    void SetUp() override
+    {
+        if (!inPrivateNamespace)
+            GTEST_SKIP() << "needs a private mount namespace: " << namespaceProblem;
+        if (std::string(DRAVIK_HANGFS_PATH).empty())
+            GTEST_SKIP() << "built without libfuse3 (libfuse3-dev)";
+        if (::access("/dev/fuse", R_OK | W_OK) != 0)
+            GTEST_SKIP() << "no /dev/fuse";
+        flag_ = tmp_ / "hold";
+        test::writeFile(flag_, "");
+        hung_ = dir("hung");
+        server_ = ::fork();
+        if (server_ == 0) {
+            ::execl(DRAVIK_HANGFS_PATH, "dravik-test-hangfs", flag_.c_str(), hung_.c_str(), "-f", nullptr);
+            _exit(127);
+        }
+        for (int i = 0; i < 500 && !mounted(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(mounted()) << "the FUSE test file system did not mount";
+        healthy_ = dir("healthy");
+        mountTmpfs(healthy_, "2m");
+    }
+    void TearDown() override
+    {
+        release();
+        if (!hung_.empty())
+            ::umount2(hung_.c_str(), MNT_DETACH);
+        if (server_ > 0) {
+            ::kill(server_, SIGTERM);
+            ::waitpid(server_, nullptr, 0);
+        }
+        RealMountsTest::TearDown();
+    }
+    bool mounted() const
+    {
+        std::ifstream in("/proc/self/mountinfo");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.find(" " + hung_ + " ") != std::string::npos)
+                return true;
+        return false;
+    }
+    void release() { std::filesystem::remove(flag_); }
+
+    std::string flag_, hung_, healthy_;
+    pid_t server_ = -1;
+};
+
+TEST_F(HungMountTest, ScanKeepsItsDeadlineAndTheDriveReadsAgainOnceItAnswers)
+{
+    auto v = makeVolumes();
+    auto t = Clock::now();
+    v->beginScan();
+    const long long firstScan = millisSince(t);
+    EXPECT_LT(firstScan, 1500);
+    const char hung = letterOf(*v, hung_);
+    const char healthy = letterOf(*v, healthy_);
+    ASSERT_NE(hung, 0);
+    ASSERT_NE(healthy, 0);
+    EXPECT_EQ(v->driveType(hung), DRIVE_FIXED);
+    EXPECT_FALSE(v->volumeInformation(hung));
+    EXPECT_FALSE(v->diskFreeSpace(hung));
+    ASSERT_TRUE(v->diskFreeSpace(healthy)); // the others still answer in the same scan
+    EXPECT_EQ(v->diskFreeSpace(healthy)->totalBytes, 2u * 1024 * 1024);
+
+    // The stuck call is not sent again, so the next scan does not wait for it.
+    t = Clock::now();
+    v->beginScan();
+    EXPECT_LT(millisSince(t), 200);
+    EXPECT_FALSE(v->diskFreeSpace(hung));
+    EXPECT_TRUE(v->diskFreeSpace(healthy));
+    t = Clock::now();
+    v->beginScan(hung); // a one-drive refresh of the stuck drive returns at once too
+    EXPECT_LT(millisSince(t), 200);
+    EXPECT_FALSE(v->diskFreeSpace(hung));
+
+    release();
+    std::optional<FreeSpace> space;
+    for (int i = 0; i < 100 && !space; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        v->beginScan();
+        space = v->diskFreeSpace(hung);
+    }
+    ASSERT_TRUE(space);
+    EXPECT_EQ(space->totalBytes, 1000u * 4096);
+    EXPECT_EQ(space->freeBytes, 500u * 4096);
+    ASSERT_TRUE(v->volumeInformation(hung));
+    EXPECT_EQ(v->volumeInformation(hung)->fileSystemName, "dravik-test-hangfs");
+}
+
+TEST_F(HungMountTest, ProgramEndsWhileTheProbeIsStuck)
+{
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        {
+            auto v = makeVolumes();
+            v->beginScan();
+            const bool stuck = !v->diskFreeSpace(letterOf(*v, hung_));
+            const char answer = stuck ? 'S' : 'A';
+            if (::write(report[1], &answer, 1) != 1)
+                _exit(3);
+        } // the layer goes away with its probe stuck
+        std::exit(0);
+    }
+    ::close(report[1]);
+    char answer = 0;
+    EXPECT_EQ(::read(report[0], &answer, 1), 1);
+    ::close(report[0]);
+    EXPECT_EQ(answer, 'S');
+    int status = -1;
+    pid_t done = 0;
+    const auto t = Clock::now();
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && millisSince(t) < 3000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        FAIL() << "the program could not end while its probe was stuck";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(ProbeTest, DeadProbeIsStartedAgain)
+{
+    MemoryLetterStore store;
+    LinuxVolumesOptions o;
+    o.probePath = DRAVIK_PROBE_PATH;
+    o.letterStore = &store;
+    LinuxVolumes v(o);
+    v.beginScan();
+    ASSERT_TRUE(v.diskFreeSpace('C'));
+    const pid_t first = v.probePid();
+    ASSERT_GT(first, 0);
+    ::kill(first, SIGKILL);
+    ::waitpid(first, nullptr, 0);
+    v.beginScan();
+    EXPECT_TRUE(v.diskFreeSpace('C'));
+    EXPECT_NE(v.probePid(), first);
+    EXPECT_GT(v.probePid(), 0);
+}
+
+TEST(ProbeTest, MissingProbeMakesDrivesUnreadableNotACrash)
+{
+    MemoryLetterStore store;
+    LinuxVolumesOptions o;
+    o.probePath = "/nonexistent/dravik-probe";
+    o.letterStore = &store;
+    LinuxVolumes v(o);
+    const auto t = Clock::now();
+    v.beginScan();
+    EXPECT_LT(millisSince(t), 1500);
+    EXPECT_EQ(v.mountPoint('C'), "/");
+    EXPECT_FALSE(v.diskFreeSpace('C'));
+}
+
+} // namespace
+} // namespace dravik::volumes
+
+int main(int argc, char **argv)
+{
+    using namespace dravik::volumes;
+    if (::geteuid() == 0) {
+        if (::unshare(CLONE_NEWNS) != 0)
+            namespaceProblem = std::string("unshare failed: ") + std::strerror(errno);
+        else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            namespaceProblem = std::string("making / private failed: ") + std::strerror(errno);
+        else
+            inPrivateNamespace = true;
+    }
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
