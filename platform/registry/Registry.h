@@ -6,12 +6,17 @@
 // write string values, list value names, delete values, close. Lazy writing is always off:
 // closing a key that changed commits it to disk at once (temp file, fsync, rename, under an
 // exclusive lock, merging with what other writers committed meanwhile).
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace dravik::registry {
+
+namespace detail {
+struct RegistryState;
+}
 
 enum class RootKey { LocalMachine, CurrentUser };
 
@@ -31,17 +36,18 @@ class Registry {
 public:
     // Opens the store at path (defaultStorePath() when empty). Loading happens lazily; a file
     // that cannot be read or parsed is set aside (renamed to "<name>.unreadable-<time>") and
-    // reported through problems(), and work goes on from an empty store.
+    // reported through takeProblems(), and work goes on from an empty store.
     explicit Registry(std::string path = {}, RootKey root = RootKey::LocalMachine);
-    ~Registry(); // closes an open key; a failing commit here is reported through problems()
+    ~Registry(); // closes an open key; a failing commit here can only be written to stderr
     Registry(const Registry &) = delete;
     Registry &operator=(const Registry &) = delete;
 
     void setRootKey(RootKey root);
     const std::string &path() const { return path_; }
 
-    // Key paths are relative to the root; names are case-insensitive, case-preserving, and a
-    // run of backslashes is one separator.
+    // Key paths are relative to the root (never to the open key); names are case-insensitive,
+    // case-preserving, and a run of backslashes is one separator. openKey first closes the key
+    // that is open; setRootKey does too.
     bool keyExists(const std::string &key);
     void createKey(const std::string &key);              // commits at once; throws RegistryError
     bool openKey(const std::string &key, bool canCreate); // throws RegistryError if creating fails
@@ -61,10 +67,9 @@ public:
     std::vector<std::string> takeProblems();
 
 private:
-    struct State;
     std::string path_;
     RootKey root_;
-    State *state_;
+    std::unique_ptr<detail::RegistryState> state_;
 };
 
 } // namespace dravik::registry

@@ -1,0 +1,153 @@
+// The store under the settings' load and save: a full save is 25 commits (the main key with
+// its twelve values, then the Label of each of the 24 drive keys).
+#include "platform/registry/Registry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using dravik::registry::Registry;
+
+constexpr const char *kMainKey = "Software\\Olmesta Corporation\\Dravik";
+constexpr const char *kLetters = "CDEFGHIJKLMNOPQRSTUVWXYZ";
+
+std::string driveKey(char letter)
+{
+    std::string key = kMainKey;
+    key += '\\';
+    key += letter;
+    return key;
+}
+
+// A store in a fresh directory under base, removed at the end.
+class TempStore {
+public:
+    explicit TempStore(const std::string &base)
+    {
+        std::string pattern = base + "/dravik-registry-bench-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            dir_ = pattern;
+    }
+    ~TempStore()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    bool ok() const { return !dir_.empty(); }
+    std::string path() const { return dir_ + "/registry.reg"; }
+
+private:
+    std::string dir_;
+};
+
+void fullSave(const std::string &path)
+{
+    Registry reg(path);
+    reg.openKey(kMainKey, true);
+    for (const char *name : {"Color1", "Color2", "Color3", "Color4", "Color5", "LabelType",
+                             "TypeFormat", "ShowType", "ShowSize", "UpdateTime", "Trans",
+                             "Direction"})
+        reg.writeString(name, "16711935");
+    reg.closeKey();
+    for (const char *letter = kLetters; *letter; ++letter) {
+        reg.openKey(driveKey(*letter), true);
+        reg.writeString("Label", std::string("Drive ") + *letter);
+        reg.closeKey();
+    }
+}
+
+// A saved store with a few links, as a user's would be.
+void seed(const std::string &path)
+{
+    fullSave(path);
+    Registry reg(path);
+    for (const char letter : {'C', 'D', 'E'}) {
+        reg.openKey(driveKey(letter), true);
+        for (int i = 1; i <= 4; ++i)
+            reg.writeString("Link" + std::to_string(i),
+                            std::string(1, letter) + ":\\Users\\me\\Folder " + std::to_string(i));
+        reg.closeKey();
+    }
+}
+
+const char *baseDir(int which) { return which == 0 ? "/dev/shm" : "/tmp"; }
+
+void BM_FullSave(benchmark::State &state)
+{
+    TempStore store(baseDir(static_cast<int>(state.range(0))));
+    if (!store.ok()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    seed(store.path());
+    for (auto _ : state)
+        fullSave(store.path());
+    state.SetLabel(std::string(baseDir(static_cast<int>(state.range(0))))
+                   + ", 36 values in 25 commits");
+}
+BENCHMARK(BM_FullSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The settings load: the main key's twelve values, each drive key's Label and links.
+void BM_LoadSettings(benchmark::State &state)
+{
+    TempStore store("/dev/shm");
+    seed(store.path());
+    for (auto _ : state) {
+        Registry reg(store.path());
+        reg.openKey(kMainKey, true);
+        benchmark::DoNotOptimize(reg.readString("Color1"));
+        for (const char *letter = kLetters; *letter; ++letter) {
+            reg.openKey(driveKey(*letter), true);
+            benchmark::DoNotOptimize(reg.readString("Label"));
+            for (const auto &name : reg.valueNames())
+                if (name.find("Link") != std::string::npos)
+                    benchmark::DoNotOptimize(reg.readString(name));
+            reg.closeKey();
+        }
+    }
+}
+BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMicrosecond);
+
+// Parsing grows linearly with the file: n values spread over n / 10 keys.
+void BM_LoadLargeStore(benchmark::State &state)
+{
+    TempStore store("/dev/shm");
+    const auto count = static_cast<int>(state.range(0));
+    {
+        std::string text = "Windows Registry Editor Version 5.00\n\n";
+        for (int key = 0; key < count / 10; ++key) {
+            text.append("[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\K")
+                .append(std::to_string(key))
+                .append("]\n");
+            for (int i = 0; i < 10; ++i)
+                text.append("\"Value")
+                    .append(std::to_string(i))
+                    .append("\"=\"some \\\"text\\\" \\\\ here\"\n");
+            text += '\n';
+        }
+        std::ofstream(store.path(), std::ios::binary) << text;
+    }
+    for (auto _ : state) {
+        Registry reg(store.path());
+        benchmark::DoNotOptimize(reg.keyExists(kMainKey));
+        if (!reg.takeProblems().empty())
+            state.SkipWithError("the generated store does not load");
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_LoadLargeStore)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,46 @@
+#pragma once
+// What one Registry object holds between calls, and the two steps that meet the file: bringing
+// the content up to date with the disk, and committing this object's changes onto it.
+#include "platform/registry/RegDocument.h"
+#include "platform/registry/StoreFile.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace dravik::registry::detail {
+
+using KeyPath = std::vector<std::string>; // from the root, e.g. {"HKEY_LOCAL_MACHINE", ...}
+
+// One change this object made. Commits replay them onto the file as it is on disk then, so
+// that what other writers committed meanwhile survives.
+struct Change {
+    enum class Kind { CreateKey, Write, Delete };
+    Kind kind;
+    KeyPath key;
+    std::string name;
+    std::string value;
+};
+
+void applyChange(const Change &change, RegDocument &doc);
+
+struct RegistryState {
+    RegDocument doc;             // the file as last read or written, plus `pending`
+    std::vector<Change> pending; // not yet committed
+    bool synced = false;
+    std::optional<FileIdentity> identity; // of the file `doc` came from; none: no file
+    bool fileUnusable = false; // the file could not be read and is still in place
+    std::optional<std::string> content;   // the bytes `doc` was parsed from; none: no file
+    std::optional<KeyPath> openKey;
+    std::vector<std::string> problems;
+};
+
+// Reads the file into state.doc unless it is unchanged since it was last read, then replays
+// the pending changes. A file that is not a store is set aside and reported in problems.
+void syncWithFile(const std::string &path, RegistryState &state);
+
+// Under the writers' lock: re-reads the file, replays the pending changes onto it and replaces
+// it. Throws RegistryError when that fails; the pending changes are dropped either way.
+void commitPending(const std::string &path, RegistryState &state);
+
+} // namespace dravik::registry::detail
