@@ -38,6 +38,7 @@ void TForm1::FormCreate() {
     setFixedSize(422, 354);
     move(436, 300);
     setFont(windowFont());
+    applyAlpha(); // alpha 150 until the settings say otherwise
     toolHints_ = new ToolWindowHints(this);
     shape_ = new WindowShape(this, toQColor(clMaroon));
     activation_ = new ActivationTracker(this);
@@ -57,10 +58,7 @@ void TForm1::FormCreate() {
     Panel *unitButton = setup_->Panel15();
     strip_ = std::make_unique<DriveStrip>(this, model_, *volumes_,
                                           [unitButton] { return unitButton->caption(); });
-    strip_->handlers().Im_Click = [this](QWidget *sender) {
-        strip_->Im_Click(sender);
-        shape_->scheduleUpdate();
-    };
+    strip_->handlers().Im_Click = [this](QWidget *sender) { strip_->Im_Click(sender); };
     strip_->gen(PopupMenu1);
 }
 
@@ -75,16 +73,13 @@ void TForm1::buildPopupMenu() {
 void TForm1::refresh() {
     strip_->disks();
     strip_->hides();
-    shape_->scheduleUpdate();
 }
 
 void TForm1::Timer1Timer() {
     if (model_.flags.OnDesktop)
         strip_->disks();
-    if (model_.flags.OnDesktop) {
+    if (model_.flags.OnDesktop)
         strip_->hides();
-        shape_->scheduleUpdate();
-    }
     QCoreApplication::processEvents();
 }
 
@@ -94,6 +89,8 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormActivate() {
+    if (!isVisible()) // a focus change that arrives after the window was hidden to the tray
+        return;
     model_.settings.DigitsColor = setup_->Panel10()->color();
     model_.settings.UsedColor = setup_->Panel9()->color();
     model_.settings.FreeColor = setup_->Panel8()->color();

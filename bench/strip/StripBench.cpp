@@ -1,31 +1,29 @@
-// One full refresh (scan, then layout pass) of 24 present drives from a volume double, on a
-// shown window of the offscreen platform.
+// One full refresh (scan, then layout pass) of 24 present drives from a volume double, and of
+// this machine's real drives through the real volume layer, on a shown window of the
+// offscreen platform.
 #include "FakeVolumes.h"
+#include "platform/volumes/LinuxVolumes.h"
 #include "platform/widgets/WindowFont.h"
 #include "strip/DriveStrip.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 using namespace dravik;
 
 namespace {
 
-struct Gadget {
+// A shown strip window over any volume layer.
+struct StripWindow {
     QWidget form;
     AppModel model;
-    testing::FakeVolumes volumes;
-    DriveStrip strip{&form, model, volumes, [] { return QStringLiteral("Gbyt"); }};
+    DriveStrip strip;
 
-    Gadget() {
+    explicit StripWindow(volumes::VolumeQueries &volumes)
+        : strip(&form, model, volumes, [] { return QStringLiteral("Gbyt"); }) {
         model.settings.SizeUnit = 4;
-        for (int n = 1; n <= DriveSlotCount; ++n)
-            volumes.drives[driveLetter(n)] = {
-                n % 3 == 0 ? volumes::DRIVE_REMOTE : volumes::DRIVE_FIXED,
-                volumes::VolumeInformation{"Volume " + std::to_string(n), "ext4"},
-                volumes::FreeSpace{std::uint64_t(n) * 7'000'000'001ull, 500'000'000'000ull},
-                "server:/export/" + std::to_string(n)};
         form.resize(422, 354);
         form.setFont(windowFont());
         strip.gen(new QMenu(&form));
@@ -33,6 +31,23 @@ struct Gadget {
         strip.refresh();
         QApplication::processEvents();
     }
+};
+
+testing::FakeVolumes twentyFourDrives() {
+    testing::FakeVolumes volumes;
+    for (int n = 1; n <= DriveSlotCount; ++n)
+        volumes.drives[driveLetter(n)] = {
+            n % 3 == 0 ? volumes::DRIVE_REMOTE : volumes::DRIVE_FIXED,
+            volumes::VolumeInformation{"Volume " + std::to_string(n), "ext4"},
+            volumes::FreeSpace{std::uint64_t(n) * 7'000'000'001ull, 500'000'000'000ull},
+            "server:/export/" + std::to_string(n)};
+    return volumes;
+}
+
+struct Gadget {
+    testing::FakeVolumes volumes = twentyFourDrives();
+    StripWindow window{volumes};
+    DriveStrip &strip = window.strip;
 };
 
 void BM_FullRefreshSteady(benchmark::State &state) {
@@ -54,6 +69,19 @@ void BM_FullRefreshChanging(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_FullRefreshChanging)->Unit(benchmark::kMicrosecond);
+
+// The machine's own drives, with the probe process answering statvfs and label queries.
+void BM_FullRefreshRealDrives(benchmark::State &state) {
+    QTemporaryDir dir; // the letter map goes to a throwaway store
+    qputenv("DRAVIK_REGISTRY", dir.filePath("registry.reg").toUtf8());
+    volumes::LinuxVolumesOptions options;
+    options.probePath = DRAVIK_PROBE_PATH;
+    auto volumes = volumes::makeLinuxVolumes(options);
+    StripWindow window(*volumes);
+    for (auto _ : state)
+        window.strip.refresh();
+}
+BENCHMARK(BM_FullRefreshRealDrives)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -121,6 +121,7 @@ bool WindowShape::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Show:
         case QEvent::Resize:
         case QEvent::LayoutRequest:
+        case QEvent::UpdateRequest: // something in the window was repainted: its shape may differ
             scheduleUpdate();
             break;
         default:

@@ -13,7 +13,8 @@ namespace dravik {
 class WindowShape : public QObject {
     Q_OBJECT
 public:
-    // `window` paints its background in `key`; its children paint the visible parts.
+    // `window` paints its background in `key`; its children paint the visible parts. The shape
+    // follows by itself whenever anything in the window is repainted, shown or resized.
     explicit WindowShape(QWidget *window, QColor key = QColor(128, 0, 0));
 
     // Coalesces any number of requests into one update once control returns to the event loop.

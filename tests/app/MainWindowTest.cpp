@@ -1,0 +1,158 @@
+// The main window as the program builds it: start-up from the store, the refresh cycle and
+// Exit, on real widgets with a volume double and the real store on a temporary file.
+#include "app/Unit1.h"
+#include "FakeVolumes.h"
+#include "platform/widgets/FrameworkLabel.h"
+#include "platform/widgets/Panel.h"
+#include "settings/SetupPanel.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace dravik {
+namespace {
+
+class RecordingDialogs : public Dialogs {
+public:
+    QStringList errors;
+    void showError(const QString &message) override { errors << message; }
+    bool askYesNo(const QString &) override { return false; }
+    std::optional<QColor> pickColor(const QColor &) override { return std::nullopt; }
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        storePath = dir.filePath("registry.reg");
+        qputenv("DRAVIK_REGISTRY", storePath.toUtf8());
+    }
+
+    void writeStore(const QString &mainValues) {
+        QFile f(storePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("Windows Registry Editor Version 5.00\n\n"
+                 "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n" +
+                 mainValues + "\n")
+                    .toUtf8());
+    }
+
+    std::unique_ptr<TForm1> start() {
+        auto volumes = std::make_unique<testing::FakeVolumes>();
+        volumes->drives['C'] = testing::FakeDrive{};
+        volumes->drives['E'].space = volumes::FreeSpace{2048, 8192};
+        fake = volumes.get();
+        auto dialogs = std::make_unique<RecordingDialogs>();
+        recorded = dialogs.get();
+        TForm1Services services{std::move(volumes), std::move(dialogs)};
+        return std::make_unique<TForm1>(std::move(services));
+    }
+
+    static QString text(TForm1 &form, const char *prefix, int slot) {
+        auto *label = form.findChild<FrameworkLabel *>(rowName(prefix, slot));
+        return label ? label->text() : QStringLiteral("<missing>");
+    }
+
+    QTemporaryDir dir;
+    QString storePath;
+    testing::FakeVolumes *fake = nullptr;
+    RecordingDialogs *recorded = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsOnDefaultsAndShowsThePresentDrives) {
+    auto form = start();
+    EXPECT_EQ(form->size(), QSize(422, 354));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::Tool));
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_NEAR(form->windowOpacity(), 150.0 / 255.0, 0.01);
+    EXPECT_TRUE(form->model().flags.OnDesktop);
+    EXPECT_TRUE(form->timer1().isActive());
+    EXPECT_EQ(form->timer1().interval(), 10000);
+    EXPECT_TRUE(recorded->errors.isEmpty());
+    EXPECT_TRUE(QFile::exists(storePath)) << "the keys are created at start-up";
+
+    const auto scansBefore = fake->scans.size();
+    form->show();
+    EXPECT_GE(fake->scans.size(), scansBefore + 1) << "showing runs a refresh at once";
+    EXPECT_EQ(text(*form, "LSize_", 1), "1,000");
+    EXPECT_EQ(text(*form, "LSize_", 3), "2,048");
+    EXPECT_EQ(text(*form, "LSize_", 2), "") << "D: is absent";
+    EXPECT_EQ(text(*form, "LSizeByte_", 1), "b");
+    EXPECT_EQ(text(*form, "NameDisk_", 24), "Z:");
+}
+
+TEST_F(MainWindowTest, StoredPeriodAndTransparencyTakeEffect) {
+    const struct {
+        const char *values;
+        bool timerActive;
+        int interval;
+        double opacity;
+    } cases[] = {
+        {"\"UpdateTime\"=\"0\"", false, 0, 150.0 / 255.0},
+        {"\"UpdateTime\"=\"3\"\n\"Trans\"=\"0\"", true, 3000, 1.0},
+        {"\"UpdateTime\"=\"15 x\"\n\"Trans\"=\"1\"", true, 15000, 150.0 / 255.0},
+    };
+    for (const auto &c : cases) {
+        writeStore(QString::fromUtf8(c.values));
+        auto form = start();
+        EXPECT_EQ(form->timer1().isActive(), c.timerActive) << c.values;
+        if (c.timerActive) {
+            EXPECT_EQ(form->timer1().interval(), c.interval) << c.values;
+        }
+        EXPECT_NEAR(form->windowOpacity(), c.opacity, 0.01) << c.values;
+    }
+}
+
+TEST_F(MainWindowTest, ActivationPlacesAtTheWorkAreasTopRightAndTakesTheSwatchColours) {
+    auto form = start();
+    form->show();
+    auto *swatch = form->findChild<Panel *>("Panel8");
+    ASSERT_NE(swatch, nullptr);
+    swatch->setColor(clRed);
+    form->move(10, 10);
+    form->FormActivate();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(form->pos(), QPoint(area.x() + area.width() - 422, area.y()));
+    EXPECT_EQ(form->model().settings.FreeColor, clRed);
+}
+
+TEST_F(MainWindowTest, HiddenToTheTrayTheTimerDoesNotScan) {
+    auto form = start();
+    form->show();
+    form->hide();
+    EXPECT_FALSE(form->model().flags.OnDesktop);
+    const auto scans = fake->scans.size();
+    form->Timer1Timer();
+    EXPECT_EQ(fake->scans.size(), scans);
+    form->show(); // showing refreshes at once (activation may add a second, nested refresh)
+    EXPECT_TRUE(form->model().flags.OnDesktop);
+    EXPECT_GE(fake->scans.size(), scans + 1);
+}
+
+TEST_F(MainWindowTest, ExitSavesEverySetting) {
+    {
+        auto form = start();
+        form->show();
+        form->model().settings.SizeUnit = 3; // as if the unit button had been clicked
+        form->Exit1Click();
+    }
+    QFile f(storePath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(saved.contains("\"TypeFormat\"=\"3\"")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("\"UpdateTime\"=\"10\"")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\Z]"));
+}
+
+} // namespace
+} // namespace dravik
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
