@@ -11,6 +11,11 @@ int main(int argc, char **argv) {
     if (guard.tryAcquire() == dravik::SingleInstance::Result::HeldByOther)
         return 0;
 
+    // The window places itself and shapes itself through X; on a Wayland session that is
+    // XWayland's job.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dravik"));
     // Hiding to the tray hides the last window; closing a message box then must not quit.
