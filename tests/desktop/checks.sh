@@ -110,6 +110,11 @@ check_screenshot() {
         note "screenshot saved to $screenshot_out"
     fi
     ((key == 0)) || fail "$key pixels of the key colour (128,0,0) in the gadget's rectangle"
+    if [[ -n "${COMPOSITOR:-}" ]]; then
+        # Alpha 150 of 255 reaches the compositor as the window's opacity.
+        xprop -id "$gadget_win" _NET_WM_WINDOW_OPACITY | grep -q "= $((150 * 0xffffffff / 255))\$" ||
+            fail "no opacity 150/255 on the window: $(xprop -id "$gadget_win" _NET_WM_WINDOW_OPACITY)"
+    fi
     # A row is a bar, texts and icons: the machine has at least its root drive.
     ((painted > 500)) || fail "only $painted painted pixels: no drive rows shown"
     note "$painted painted pixels, none of the key colour"
@@ -245,6 +250,8 @@ check_stale_lock() {
 
 case "$check" in
 geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hints_survive | twice | stale_lock) "check_$check" ;;
+# The same under a compositing manager, where the window is also alpha-blended.
+clickthrough_composited | screenshot_composited) COMPOSITOR=xcompmgr "check_${check%_composited}" ;;
 *) echo "unknown check: $check" >&2; exit 2 ;;
 esac
 echo "PASS: $check"

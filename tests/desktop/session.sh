@@ -78,6 +78,12 @@ start_session() {
 
     spawn openbox
     wait_until 10 wm_running || fail "openbox did not start"
+    if [[ -n "${COMPOSITOR:-}" ]]; then
+        require_tools "$COMPOSITOR"
+        spawn "$COMPOSITOR"
+        sleep 1 # it takes the compositing selection and redirects the windows
+        pgrep -x "$COMPOSITOR" >/dev/null || fail "$COMPOSITOR did not start"
+    fi
     spawn tint2 -c "$here/tint2rc" >/dev/null
     wait_until 10 panel_reserves_space || fail "tint2 did not reserve its strip"
     note "display $DISPLAY, work area $(workarea)"
