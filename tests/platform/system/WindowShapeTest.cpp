@@ -215,4 +215,34 @@ TEST_F(WindowShapeWidget, RequestsAreCoalescedUntilTheEventLoopRuns)
     EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20)));
 }
 
+// A child that paints part of itself and asks only for a repaint, as the strip's labels do
+// when their text changes.
+class PartPainter : public QWidget {
+public:
+    using QWidget::QWidget;
+    int paintedWidth = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(0, 0, paintedWidth, height(), Qt::yellow);
+    }
+};
+
+TEST_F(WindowShapeWidget, FollowsRepaintsOfTheShownWindowByItself)
+{
+    auto *text = new PartPainter(&window);
+    text->setGeometry(300, 10, 100, 13);
+    text->paintedWidth = 40;
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(sameArea(shown(), QRegion(300, 10, 40, 13)));
+
+    text->paintedWidth = 70;
+    text->update();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 70, 13)));
+}
+
 } // namespace
