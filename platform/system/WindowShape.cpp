@@ -109,33 +109,16 @@ QRegion WindowShape::visibleRegion(const QImage &source, QRgb key)
     return region;
 }
 
-// Repaints reach the widget as an update request on some platforms and its native window on
-// others (xcb): both are watched.
-void WindowShape::watchNativeWindow()
-{
-    QWindow *handle = window_->windowHandle();
-    if (handle && handle != watchedHandle_) {
-        if (watchedHandle_)
-            watchedHandle_->removeEventFilter(this);
-        handle->installEventFilter(this);
-        watchedHandle_ = handle;
-    }
-}
-
 bool WindowShape::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window_) {
         switch (event->type()) {
         case QEvent::WinIdChange:
             // A re-created native window starts without a shape.
-            watchNativeWindow();
             applyMask();
             scheduleUpdate();
             break;
         case QEvent::Show:
-            watchNativeWindow();
-            scheduleUpdate();
-            break;
         case QEvent::Resize:
         case QEvent::LayoutRequest:
         case QEvent::UpdateRequest: // something in the window was repainted: its shape may differ
@@ -144,8 +127,6 @@ bool WindowShape::eventFilter(QObject *watched, QEvent *event)
         default:
             break;
         }
-    } else if (watched == watchedHandle_ && event->type() == QEvent::UpdateRequest) {
-        scheduleUpdate();
     }
     return QObject::eventFilter(watched, event);
 }

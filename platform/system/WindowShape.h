@@ -4,8 +4,6 @@
 #include <QColor>
 #include <QImage>
 #include <QObject>
-#include <QPointer>
-#include <QWindow>
 #include <QRegion>
 
 class QWidget;
@@ -36,14 +34,12 @@ protected:
 private:
     QImage render() const;
     void applyMask();
-    void watchNativeWindow();
 
     QWidget *window_;
     QRgb key_;
     bool pending_ = false;
     bool applied_ = false;
     QRegion region_;
-    QPointer<QWindow> watchedHandle_;
 };
 
 } // namespace dravik

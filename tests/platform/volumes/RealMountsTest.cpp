@@ -10,7 +10,10 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <climits>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -423,6 +426,114 @@ TEST_F(HungMountTest, ProgramEndsWhileTheProbeIsStuck)
         FAIL() << "the program could not end while its probe was stuck";
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The probe's own threads, and how often they have woken up so far.
+struct ProbeActivity {
+    int threads = 0;
+    long long wakeUps = 0;
+};
+
+ProbeActivity activityOf(pid_t pid)
+{
+    ProbeActivity a;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto &task : std::filesystem::directory_iterator(tasks, ec)) {
+        ++a.threads;
+        std::ifstream in(task.path() / "status");
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                a.wakeUps += std::stoll(line.substr(line.find(':') + 1));
+    }
+    return a;
+}
+
+TEST_F(HungMountTest, ProbeNeitherSpinsNorAddsThreadsWhileACallStaysStuck)
+{
+    auto v = makeVolumes();
+    v->beginScan();
+    v->beginScan();
+    const pid_t probe = v->probePid();
+    ASSERT_GT(probe, 0);
+    const int threads = activityOf(probe).threads;
+    ASSERT_GT(threads, 0);
+    // Scans keep coming while the mount hangs: the stuck call is not issued again, so no
+    // thread is added for it.
+    for (int i = 0; i < 20; ++i) {
+        v->beginScan();
+        EXPECT_FALSE(v->diskFreeSpace(letterOf(*v, hung_)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(activityOf(probe).threads, threads);
+    // Between scans a probe with one stuck call sleeps; it does not poll.
+    const long long before = activityOf(probe).wakeUps;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(activityOf(probe).wakeUps - before, 20);
+}
+
+// What a descriptor of the probe refers to ("" if it has none by that number).
+std::string probeDescriptor(pid_t pid, int fd)
+{
+    char buf[PATH_MAX];
+    const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+TEST(ProbeTest, ProbeHoldsNothingOfTheProgram)
+{
+    // Stands for the display connection and the single-instance lock: inheritable on purpose.
+    TempDir tmp;
+    const int lock = ::open((tmp / "lock").c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_GE(lock, 0);
+    MemoryLetterStore store;
+    LinuxVolumesOptions o;
+    o.probePath = DRAVIK_PROBE_PATH;
+    o.letterStore = &store;
+    LinuxVolumes v(o);
+    v.beginScan();
+    ASSERT_TRUE(v.diskFreeSpace('C'));
+    const pid_t probe = v.probePid();
+    std::vector<int> held;
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator("/proc/" + std::to_string(probe) + "/fd", ec))
+        held.push_back(std::stoi(e.path().filename().string()));
+    std::sort(held.begin(), held.end());
+    EXPECT_EQ(held, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(probeDescriptor(probe, 0).rfind("socket:", 0), 0u) << probeDescriptor(probe, 0);
+    EXPECT_EQ(probeDescriptor(probe, 1), "/dev/null");
+    EXPECT_EQ(probeDescriptor(probe, 2), "/dev/null");
+    ::close(lock);
+}
+
+TEST(ProbeTest, EndedProbesAreReaped)
+{
+    MemoryLetterStore store;
+    LinuxVolumesOptions o;
+    o.probePath = DRAVIK_PROBE_PATH;
+    o.letterStore = &store;
+    pid_t last = -1;
+    {
+        LinuxVolumes v(o);
+        v.beginScan();
+        const pid_t killed = v.probePid();
+        ASSERT_GT(killed, 0);
+        ::kill(killed, SIGKILL); // dies on its own, as far as the layer knows
+        for (int i = 0; i < 3; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            v.beginScan();
+        }
+        EXPECT_TRUE(v.diskFreeSpace('C'));
+        errno = 0;
+        EXPECT_EQ(::waitpid(killed, nullptr, WNOHANG), -1) << "the dead probe was left a zombie";
+        EXPECT_EQ(errno, ECHILD);
+        last = v.probePid();
+    }
+    errno = 0;
+    EXPECT_EQ(::waitpid(last, nullptr, WNOHANG), -1) << "the probe of a closed layer was left a zombie";
+    EXPECT_EQ(errno, ECHILD);
 }
 
 TEST(ProbeTest, DeadProbeIsStartedAgain)
