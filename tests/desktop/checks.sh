@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The real program in a real X server, one check per run:
-#   checks.sh CHECK DRAVIK UNDER_WINDOW [SCREENSHOT]
+#   checks.sh CHECK DRAVIK UNDER_WINDOW [SCREENSHOT]   (DRAVIK_HANGFS: the hanging file system)
 # Exit 0 pass, 1 fail, 77 skipped (tools missing).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-check=$1 dravik=$2 under_window=$3 screenshot_out=${4:-}
+check=$1 dravik=$2 under_window=$3 screenshot_out=${4:-} hangfs=${DRAVIK_HANGFS:-}
 # shellcheck source=session.sh
 source "$here/session.sh"
 [[ -x "$dravik" ]] || { echo "SKIP: $dravik is not built" >&2; exit $SKIP; }
@@ -248,10 +248,39 @@ check_stale_lock() {
     note "the next copy started over the stale lock"
 }
 
+# A drive whose statfs never answers: the strip keeps going, and closing the window still
+# ends the program at once (window gone, lock released) while the call is stuck.
+check_hung_mount() {
+    [[ -n "$hangfs" && -x "$hangfs" ]] || { echo "SKIP: no hanging test file system built" >&2; exit $SKIP; }
+    if [[ -z "${DRAVIK_CHECK_NAMESPACE:-}" ]]; then
+        ((EUID == 0)) || { echo "SKIP: mounting the hanging file system needs root" >&2; exit $SKIP; }
+        command -v unshare >/dev/null || { echo "SKIP: unshare is not installed" >&2; exit $SKIP; }
+        DRAVIK_CHECK_NAMESPACE=1 exec unshare -m --propagation private bash "$0" "$check" "$dravik" "$under_window" "$screenshot_out"
+    fi
+    require_tools wmctrl findmnt
+    start_session
+    mkdir -p "$work/hung"
+    touch "$work/hang.flag"
+    spawn "$hangfs" "$work/hang.flag" "$work/hung" -f
+    wait_until 10 findmnt "$work/hung" >/dev/null || fail "the hanging file system did not mount"
+    start_gadget
+    sleep 3 # start-up scans meet the deadline on the hung drive
+    kill -0 "$gadget_pid" 2>/dev/null || fail "the gadget ended while a drive hung"
+    local started=$SECONDS
+    wmctrl -ic "$gadget_win" || fail "could not ask the window manager to close the gadget"
+    wait_until 5 bash -c "! kill -0 $gadget_pid" || fail "the gadget did not end within 5 s while its drive hung"
+    [[ -e "$work/hang.flag" ]] || fail "the file system answered meanwhile"
+    xdotool search --onlyvisible --pid "$gadget_pid" >/dev/null 2>&1 && fail "the window stayed on the screen"
+    start_gadget # the lock is free again
+    note "closed in $((SECONDS - started)) s while statfs hung; a new copy started"
+    rm -f "$work/hang.flag"
+}
+
 case "$check" in
 geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hints_survive | twice | stale_lock) "check_$check" ;;
 # The same under a compositing manager, where the window is also alpha-blended.
 clickthrough_composited | screenshot_composited) COMPOSITOR=xcompmgr "check_${check%_composited}" ;;
+hung_mount) check_hung_mount ;;
 *) echo "unknown check: $check" >&2; exit 2 ;;
 esac
 echo "PASS: $check"
