@@ -59,6 +59,9 @@ std::string errorOf(const std::function<void()> &action)
 
 TEST_F(RegistryFailure, AReadOnlyFolderRefusesWritesAndKeepsTheFile)
 {
+    // Without root a plain chmod makes the folder read-only; as root it takes a read-only mount.
+    if (const std::string why = privateMountsUnavailable(); ::geteuid() == 0 && !why.empty())
+        GTEST_SKIP() << why;
     seedStore();
     const Report report = runInChild([this](Report &out) {
         makeDirectoryReadOnly(dir_);
@@ -98,8 +101,8 @@ TEST_F(RegistryFailure, AReadOnlyFolderRefusesWritesAndKeepsTheFile)
 
 TEST_F(RegistryFailure, AFullDiskRefusesTheWriteAndKeepsThePreviousFile)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to mount a small tmpfs in a private mount namespace";
+    if (const std::string why = privateMountsUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
     const Report report = runInChild([this](Report &out) {
         if (::unshare(CLONE_NEWNS) != 0
             || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0

@@ -165,4 +165,20 @@ void makeDirectoryReadOnly(const std::string &dir)
         throw std::runtime_error(std::string("read-only bind mount: ") + std::strerror(errno));
 }
 
+std::string privateMountsUnavailable()
+{
+    if (::geteuid() != 0)
+        return "needs root to mount in a private mount namespace";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const bool ok = ::unshare(CLONE_NEWNS) == 0
+            && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "cannot make a private mount namespace here (no CAP_SYS_ADMIN, or / is not a mount point)";
+    return {};
+}
+
 } // namespace dravik::registry::test

@@ -39,4 +39,8 @@ Report runInChild(const std::function<void(Report &)> &body);
 // namespace when root (chmod does not stop root), else chmod 0555. Call in a child.
 void makeDirectoryReadOnly(const std::string &dir);
 
+// Why this process cannot mount in a private mount namespace of its own (not root, a
+// container without the right, "/" not a mount point); empty when it can.
+std::string privateMountsUnavailable();
+
 } // namespace dravik::registry::test
