@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 namespace dravik::volumes {
 namespace {
@@ -59,6 +60,30 @@ std::string resolveDeviceNode(const std::string &source)
 
 std::string baseName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
 
+// A file system without a device of its own (tmpfs, FUSE) is one drive however often it is
+// bind-mounted: the kernel gives all its mounts one anonymous device number.
+std::string anonymousDevice(const MountEntry &m, const std::string &fallback)
+{
+    if (m.major == 0 && m.minor == 0)
+        return fallback;
+    return "anon:" + std::to_string(m.major) + ":" + std::to_string(m.minor);
+}
+
+// Mounts that another mount sits on at the same point: nothing of them is reachable there.
+std::set<int> coveredMounts(const std::vector<MountEntry> &mounts)
+{
+    std::unordered_map<int, const MountEntry *> byId;
+    for (const MountEntry &m : mounts)
+        byId.emplace(m.id, &m);
+    std::set<int> covered;
+    for (const MountEntry &top : mounts) {
+        const auto below = byId.find(top.parentId);
+        if (top.parentId != 0 && top.parentId != top.id && below != byId.end() && below->second->target == top.target)
+            covered.insert(top.parentId);
+    }
+    return covered;
+}
+
 } // namespace
 
 bool isSystemPath(const std::string &path)
@@ -72,11 +97,14 @@ std::vector<DriveCandidate> classifyMounts(const std::vector<MountEntry> &mounts
     std::vector<DriveCandidate> drives;
     std::set<std::string> seen; // one row per device: first mount point wins
     const std::set<std::string> optical(opticalDrives.begin(), opticalDrives.end());
+    const std::set<int> covered = coveredMounts(mounts);
 
     for (const MountEntry &m : mounts) {
         const bool isRoot = m.target == "/";
         if (m.gvfsHide && !isRoot)
             continue;
+        if (!isRoot && covered.count(m.id))
+            continue; // statvfs there would answer for the mount on top
         DriveCandidate d;
         d.isRoot = isRoot;
         d.mountPoint = m.target;
@@ -87,7 +115,10 @@ std::vector<DriveCandidate> classifyMounts(const std::vector<MountEntry> &mounts
         d.minor = m.minor;
         std::string key;
 
-        const bool blockSource = startsWith(m.source, "/dev/") && !isPseudo(m.fsType) && !isNetwork(m.fsType);
+        // FUSE file systems may name /dev/fuse as their source: that is no disk. (ntfs-3g and
+        // the like mount as "fuseblk", which has a real device.)
+        const bool blockSource = startsWith(m.source, "/dev/") && !isPseudo(m.fsType) && !isNetwork(m.fsType) &&
+                                 !isFuse(m.fsType);
         if (blockSource) {
             d.kind = DriveKind::Block;
             d.deviceNode = resolveDeviceNode(m.source);
@@ -100,13 +131,13 @@ std::vector<DriveCandidate> classifyMounts(const std::vector<MountEntry> &mounts
             key = "net:" + m.source;
         } else if ((m.fsType == "tmpfs" || m.fsType == "ramfs") && (!isSystemPath(m.target) || m.gvfsShow)) {
             d.kind = DriveKind::Ram;
-            key = "ram:" + m.target;
+            key = anonymousDevice(m, "ram:" + m.target);
         } else if (isFuse(m.fsType) && !isPseudo(m.fsType) && (!isSystemPath(m.target) || m.gvfsShow)) {
-            const bool namesImage = startsWith(m.source, "/");
+            const bool namesImage = startsWith(m.source, "/") && !isUnder(m.source, "/dev");
             d.kind = namesImage || isImageDriver(m.fsType) ? DriveKind::FuseImage : DriveKind::Other;
             if (namesImage)
                 d.imagePath = m.source;
-            key = "fuse:" + m.target;
+            key = anonymousDevice(m, "fuse:" + m.target);
         } else if (m.gvfsShow || isRoot) {
             d.kind = DriveKind::Other;
             key = "mnt:" + m.target;

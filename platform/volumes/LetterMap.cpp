@@ -53,12 +53,17 @@ std::map<std::string, char> LetterMap::update(const std::vector<std::string> &pr
     }
 
     // A drive that went away is stamped with the last scan that still saw it, which is what
-    // "unseen longest" is measured by. Drives that stay present need no writes.
+    // "unseen longest" is measured by. Drives that stay present are stamped again only now
+    // and then, so that a drive unplugged while the program was not running still counts
+    // as seen at about the end of that run, at the cost of one write an hour.
     // Done before newcomers are placed, so that a drive gone just now counts as just seen.
     for (int i = 0; i < kMappedLetters; ++i) {
         const auto k = static_cast<size_t>(i);
         if (presentBefore_[k] && !presentNow[k] && !table_[k].identity.empty()) {
             table_[k].lastSeen = previousScan_;
+            changed = true;
+        } else if (presentNow[k] && now - table_[k].lastSeen >= kPresentStampInterval) {
+            table_[k].lastSeen = now;
             changed = true;
         }
     }

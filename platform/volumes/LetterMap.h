@@ -20,6 +20,9 @@ struct LetterSlot {
     std::int64_t lastSeen = 0; // Unix seconds when last seen present; 0 never recorded
 };
 
+// How stale the stamp of a drive that stays present may get, in seconds.
+constexpr std::int64_t kPresentStampInterval = 3600;
+
 // D..Z, index 0 is D.
 constexpr int kMappedLetters = 23;
 using LetterTable = std::array<LetterSlot, kMappedLetters>;

@@ -80,8 +80,9 @@ LinuxVolumes::MountFacts LinuxVolumes::factsFrom(const DriveCandidate &c, const 
         f.label = fs.label;
         // ntfs-3g and friends mount as "fuseblk": the probed type says what it is.
         f.fileSystemName = c.fsType == "fuseblk" && !fs.type.empty() ? fs.type : subtype(c.fsType);
-        if (c.kind == DriveKind::Optical || c.fsType == "iso9660" ||
-            (c.fsType == "udf" && c.blockName.rfind("loop", 0) == 0))
+        // A disc image on a loop device is a CD; an installer stick written from one is not.
+        if (c.kind == DriveKind::Optical ||
+            ((c.fsType == "iso9660" || c.fsType == "udf") && c.blockName.rfind("loop", 0) == 0))
             f.driveType = DRIVE_CDROM;
         else
             f.driveType = sysfs_.isRemovable(c.blockName) ? DRIVE_REMOVABLE : DRIVE_FIXED;

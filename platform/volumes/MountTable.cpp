@@ -83,6 +83,7 @@ std::vector<MountEntry> MountTableReader::read()
     forEachFs(table.get(), [&](libmnt_fs *fs) {
         MountEntry e;
         e.id = mnt_fs_get_id(fs);
+        e.parentId = mnt_fs_get_parent_id(fs);
         const dev_t dev = mnt_fs_get_devno(fs);
         e.major = ::major(dev);
         e.minor = ::minor(dev);

@@ -86,8 +86,14 @@ void RegistryLetterStore::save(const LetterTable &table)
         reg.closeKey();
         for (std::string &p : reg.takeProblems())
             problems_.push_back(std::move(p));
+        lastSaveError_.clear();
     } catch (const RegistryError &e) {
-        problems_.push_back(e.what());
+        // A store that cannot be written (read-only, full) fails the same way at every
+        // change: tell it once, until a save works again. The table lives on in memory.
+        if (e.what() != lastSaveError_) {
+            lastSaveError_ = e.what();
+            problems_.push_back(lastSaveError_);
+        }
     }
     stamp_ = fileStamp(); // our own write is no edit to pick up
 }

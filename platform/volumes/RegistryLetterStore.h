@@ -22,7 +22,7 @@ class RegistryLetterStore : public LetterStore {
 public:
     explicit RegistryLetterStore(std::string path = {}); // defaultStorePath() when empty
     std::optional<LetterTable> loadIfChanged() override;
-    void save(const LetterTable &table) override; // a failing write is kept for problems()
+    void save(const LetterTable &table) override; // a failing write is kept for takeProblems(), once
     std::vector<std::string> takeProblems();
 
     static constexpr const char *kLettersKey = "SYSTEM\\MountedDevices";
@@ -35,6 +35,7 @@ private:
     std::string path_;
     long long stamp_ = -3; // mtime and size of the file as last read or written; -3 never
     std::vector<std::string> problems_;
+    std::string lastSaveError_; // "" after a save that worked
 };
 
 } // namespace dravik::volumes

@@ -13,11 +13,13 @@
 
 #include <cerrno>
 #include <csignal>
-#include <condition_variable>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -163,30 +165,36 @@ private:
         }
     }
 
+    // Wakes only when a call may just have turned slow, or when a batch comes: a call that
+    // stays stuck for hours must not keep the probe polling.
     void watch()
     {
         std::unique_lock<std::mutex> lock(mutex_);
+        auto isSlow = [](const Worker &w, Clock::time_point now) { return w.busy && now - w.since >= kSlowCall; };
         for (;;) {
-            bool anyBusy = false, anyFree = idle_ > 0, slow = false;
-            const auto now = Clock::now();
-            for (const auto &w : workers_) {
-                anyBusy = anyBusy || w->busy;
-                anyFree = anyFree || !w->busy;
-                slow = slow || (w->busy && now - w->since >= kSlowCall);
-            }
-            if (!anyBusy && queue_.empty()) {
-                watchdog_.wait(lock); // nothing going on: sleep until the next batch
-                continue;
-            }
-            if (slow) {
+            bool anySlow = false;
+            for (const auto &w : workers_)
+                anySlow = anySlow || isSlow(*w, Clock::now());
+            if (anySlow) {
                 flushLocked(lock); // answers held behind a slow call go out now
-                bool allSlowOrBusy = idle_ == 0;
+                bool allSlow = idle_ == 0;
                 for (const auto &w : workers_)
-                    allSlowOrBusy = allSlowOrBusy && (w->busy && Clock::now() - w->since >= kSlowCall);
-                if (!queue_.empty() && allSlowOrBusy)
+                    allSlow = allSlow && isSlow(*w, Clock::now());
+                if (!queue_.empty() && allSlow)
                     startWorker();
             }
-            watchdog_.wait_for(lock, std::chrono::milliseconds(1));
+            // The next moment a running call turns slow; calls known slow need no more watching.
+            const auto now = Clock::now();
+            std::optional<Clock::time_point> nextCheck;
+            for (const auto &w : workers_)
+                if (w->busy && !isSlow(*w, now) && (!nextCheck || w->since + kSlowCall < *nextCheck))
+                    nextCheck = w->since + kSlowCall;
+            if (!queue_.empty())
+                nextCheck = std::min(nextCheck.value_or(Clock::time_point::max()), now + kSlowCall);
+            if (nextCheck)
+                watchdog_.wait_until(lock, *nextCheck);
+            else
+                watchdog_.wait(lock); // until the next batch
         }
     }
 

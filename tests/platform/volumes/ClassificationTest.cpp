@@ -164,6 +164,45 @@ TEST_F(FixtureScanTest, ScanningAgainChangesNothingAndWritesNothing)
     EXPECT_EQ(volumes_->driveType('j'), DRIVE_FIXED);
 }
 
+// Mounts that share a device or hide one another: still one row per device, at a mount
+// point where that device can be reached.
+TEST(StackedMountsTest, OneRowPerDeviceWhereItCanBeReached)
+{
+    TempDir sys;
+    buildSysfs(sys / "sys");
+    MemoryLetterStore store;
+    LinuxVolumesOptions o;
+    o.mountTable = fixture("stacked.mountinfo");
+    o.fstab = sys / "no-fstab";
+    o.sysfsRoot = sys / "sys";
+    o.diskLinks = sys / "no-disk-links";
+    o.useUdev = false;
+    o.probePath = DRAVIK_PROBE_PATH;
+    o.letterStore = &store;
+    LinuxVolumes v(o);
+    v.beginScan();
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"/", DRIVE_FIXED},
+        {"/mnt/ram", DRIVE_RAMDISK},          // its bind mount at /mnt/ram-again not again
+        {"/mnt/img", DRIVE_FIXED},            // nor the FUSE image's at /mnt/img-again
+        {"/media/installer", DRIVE_REMOVABLE}, // an installer stick is no CD drive
+        {"/mnt/covered", DRIVE_RAMDISK},      // the tmpfs on top is what is seen there
+        {"/srv/same-disk", DRIVE_FIXED},      // the covered disk, where it is still reachable
+        {"/mnt/vault", DRIVE_FIXED},          // FUSE names /dev/fuse: no block device, but a
+                                              // drive outside /run (the portal under it is not)
+        {"/mnt/vault2", DRIVE_FIXED},
+        {"", DRIVE_CDROM}, {"", DRIVE_CDROM}, {"", DRIVE_CDROM}, // the fixture's optical drives
+    };
+    std::vector<std::pair<std::string, int>> found;
+    for (char l = 'C'; l <= 'Z'; ++l)
+        if (v.driveType(l) != DRIVE_NO_ROOT_DIR)
+            found.emplace_back(v.mountPoint(l), v.driveType(l));
+    EXPECT_EQ(found, expected);
+    const char vault = 'C' + 6, vault2 = 'C' + 7;
+    ASSERT_EQ(v.mountPoint(vault2), "/mnt/vault2");
+    EXPECT_NE(v.identity(vault), v.identity(vault2));
+}
+
 TEST(ClassifierTest, RootMountedOverIsStillCAndOverlayRootCounts)
 {
     std::vector<MountEntry> mounts(2);

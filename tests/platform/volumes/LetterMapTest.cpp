@@ -96,6 +96,38 @@ TEST(LetterMapTest, OutOfLettersTakesOverTheDriveUnseenLongest)
     EXPECT_EQ(map.update({"d1"}, 700).at("d1"), 'D');
 }
 
+TEST(LetterMapTest, UnseenLongestHoldsAcrossRestarts)
+{
+    MemoryLetterStore store;
+    {
+        LetterMap firstRun(store);
+        firstRun.update(drives(1, 23), 0);      // all 23 letters taken
+        firstRun.update(drives(1, 23), 50000);
+        firstRun.update(drives(2, 23), 50001);  // d1 (D) unplugged, last seen at 50000
+        firstRun.update(drives(2, 23), 100000); // d2 (E) still here when the program ends
+    }
+    // d2 was unplugged while the program was not running; d1 has been away far longer.
+    store.edit(store.table());
+    LetterMap secondRun(store);
+    std::vector<std::string> now = drives(3, 23);
+    now.push_back("new");
+    EXPECT_EQ(secondRun.update(now, 200000).at("new"), 'D');
+}
+
+TEST(LetterMapTest, DrivesThatStayPresentAreRestampedAtMostHourly)
+{
+    MemoryLetterStore store;
+    LetterMap map(store);
+    map.update({"a"}, 0);
+    const int saves = store.saves();
+    for (std::int64_t t = 1; t < 3600; t += 60)
+        map.update({"a"}, t);
+    EXPECT_EQ(store.saves(), saves);
+    map.update({"a"}, 3600);
+    EXPECT_EQ(store.saves(), saves + 1);
+    EXPECT_EQ(store.table()[letterIndex('D')].lastSeen, 3600);
+}
+
 TEST(LetterMapTest, HandEditedStampsDecideTheTakeOver)
 {
     MemoryLetterStore store;

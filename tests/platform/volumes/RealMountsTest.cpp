@@ -2,6 +2,7 @@
 // system that does not answer, all made in a private mount namespace that this test program
 // enters at start (as root; every test skips otherwise).
 #include "platform/volumes/LinuxVolumes.h"
+#include "platform/volumes/ProbeClient.h"
 #include "platform/volumes/RegistryLetterStore.h"
 #include "tests/platform/volumes/TestSupport.h"
 
@@ -9,6 +10,8 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <climits>
@@ -135,7 +138,67 @@ TEST_F(RealMountsTest, RootIsC)
     EXPECT_TRUE(v->diskFreeSpace('C'));
 }
 
+TEST_F(RealMountsTest, BindMountsAndMountsOnTopGiveOneRowPerDevice)
+{
+    REQUIRE_NAMESPACE();
+    const std::string ram = dir("ram");
+    mountTmpfs(ram, "3m");
+    std::filesystem::create_directories(ram + "/sub");
+    const std::string bound = dir("bound");
+    ASSERT_EQ(::mount((ram + "/sub").c_str(), bound.c_str(), nullptr, MS_BIND, nullptr), 0);
+    mounts_.push_back(bound);
+    const std::string stacked = dir("stacked");
+    mountTmpfs(stacked, "7m");
+    mountTmpfs(stacked, "5m"); // hides the first one
+
+    auto v = makeVolumes();
+    v->beginScan();
+    EXPECT_NE(letterOf(*v, ram), 0);
+    EXPECT_EQ(letterOf(*v, bound), 0);
+    int rows = 0;
+    for (char l = 'C'; l <= 'Z'; ++l)
+        rows += v->mountPoint(l) == stacked;
+    EXPECT_EQ(rows, 1);
+    const char top = letterOf(*v, stacked);
+    ASSERT_NE(top, 0);
+    ASSERT_TRUE(v->diskFreeSpace(top));
+    EXPECT_EQ(v->diskFreeSpace(top)->totalBytes, 5u * 1024 * 1024);
+}
+
+TEST_F(RealMountsTest, MountPointsWithEscapedCharactersAreReadLikeAnyOther)
+{
+    REQUIRE_NAMESPACE();
+    const std::string odd = dir("My Ram\\disk\tÉté");
+    mountTmpfs(odd, "4m");
+    auto v = makeVolumes();
+    v->beginScan();
+    const char l = letterOf(*v, odd);
+    ASSERT_NE(l, 0);
+    ASSERT_TRUE(v->diskFreeSpace(l));
+    EXPECT_EQ(v->diskFreeSpace(l)->totalBytes, 4u * 1024 * 1024);
+}
+
+// x-gvfs-hide and x-gvfs-show given to mount(8) live in its utab, not in mountinfo.
+TEST_F(RealMountsTest, GvfsOptionsGivenToMountAreHonoured)
+{
+    REQUIRE_NAMESPACE();
+    REQUIRE_TOOL("mount");
+    mountTmpfs("/run"); // a utab of our own, seen only in this namespace
+    const std::string hidden = dir("hidden"), plain = dir("plain");
+    std::filesystem::create_directories("/run/shown");
+    mountWith("mount -t tmpfs -o size=1m,x-gvfs-hide tmpfs " + hidden, hidden);
+    mountWith("mount -t tmpfs -o size=1m tmpfs " + plain, plain);
+    mountWith("mount -t tmpfs -o size=1m,x-gvfs-show tmpfs /run/shown", "/run/shown");
+    auto v = makeVolumes();
+    v->beginScan();
+    EXPECT_EQ(letterOf(*v, hidden), 0);
+    EXPECT_NE(letterOf(*v, plain), 0);
+    EXPECT_NE(letterOf(*v, "/run/shown"), 0);
+    EXPECT_EQ(letterOf(*v, "/run"), 0);
+}
+
 struct LabelledImage {
+    const char *name;
     const char *fileSystem;
     const char *tool;
     const char *make; // %s: the image
@@ -175,9 +238,40 @@ TEST_P(LoopImageTest, LabelAndFileSystemOfALoopMount)
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, LoopImageTest,
-    ::testing::Values(LabelledImage{"ext4", "mkfs.ext4", "mkfs.ext4 -q -F -L 'Dravik Ext4' %s", "Dravik Ext4", "16M"},
-                      LabelledImage{"xfs", "mkfs.xfs", "mkfs.xfs -q -f -L DRAVIK_XFS %s", "DRAVIK_XFS", "320M"}),
-    [](const auto &param) { return std::string(param.param.fileSystem); });
+    ::testing::Values(LabelledImage{"ext4", "ext4", "mkfs.ext4", "mkfs.ext4 -q -F -L 'Dravik Ext4' %s", "Dravik Ext4", "16M"},
+                      LabelledImage{"ext4_accented", "ext4", "mkfs.ext4", "mkfs.ext4 -q -F -L 'Été Ø 2' %s", "Été Ø 2", "16M"},
+                      LabelledImage{"xfs", "xfs", "mkfs.xfs", "mkfs.xfs -q -f -L DRAVIK_XFS %s", "DRAVIK_XFS", "320M"}),
+    [](const auto &param) { return std::string(param.param.name); });
+
+// Where udev has a record of the device, its label is the one shown, as lsblk does; the
+// record keeps it escaped (ID_FS_LABEL_ENC).
+TEST_F(RealMountsTest, LabelFromTheUdevDatabaseComesFirst)
+{
+    REQUIRE_NAMESPACE();
+    REQUIRE_TOOL("mkfs.ext4");
+    const std::string image = tmp_ / "udev.img";
+    ASSERT_TRUE(run("truncate -s 16M " + image + " && mkfs.ext4 -q -F -L ONDISK " + image));
+    const std::string target = dir("udev");
+    mountWith("mount -o loop " + image + " " + target, target);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    // A udev database of our own, seen only in this namespace.
+    mountTmpfs("/run");
+    const std::string record = "/run/udev/data/b" + std::to_string(major(st.st_dev)) + ":" +
+                               std::to_string(minor(st.st_dev));
+    test::writeFile(record, "E:ID_FS_TYPE=ext4\n"
+                            "E:ID_FS_UUID=5a1e2b3c-0000-4000-8000-000000000001\n"
+                            "E:ID_FS_LABEL=My_Disk_2_\xc3\x9c\n"
+                            "E:ID_FS_LABEL_ENC=My\\x20Disk\\x2f2\\x20\xc3\x9c\n");
+    auto v = makeVolumes();
+    v->beginScan();
+    const char l = letterOf(*v, target);
+    ASSERT_NE(l, 0);
+    ASSERT_TRUE(v->volumeInformation(l));
+    EXPECT_EQ(v->volumeInformation(l)->volumeName, "My Disk/2 \xc3\x9c");
+    EXPECT_EQ(v->volumeInformation(l)->fileSystemName, "ext4");
+    EXPECT_EQ(v->identity(l), "uuid:5a1e2b3c-0000-4000-8000-000000000001");
+}
 
 TEST_F(RealMountsTest, VfatImageThroughFusefat)
 {
@@ -298,6 +392,81 @@ TEST_F(RealMountsTest, LettersRunningOutTakeOverTheDriveUnseenLongest)
     v->beginScan();
     EXPECT_EQ(letterOf(*v, newcomer), first);
     EXPECT_EQ(letterOf(*v, later), 0);
+}
+
+// The store on a read-only file system: letters still work for this run, from memory, and
+// the failure is told once, not at every change.
+TEST_F(RealMountsTest, ReadOnlyStoreKeepsLettersInMemoryAndTellsOnce)
+{
+    REQUIRE_NAMESPACE();
+    const std::string storeDir = dir("store");
+    ASSERT_EQ(::mount("tmpfs", storeDir.c_str(), "tmpfs", MS_RDONLY, "size=1m"), 0);
+    mounts_.push_back(storeDir);
+    RegistryLetterStore store(storeDir + "/registry.reg");
+    auto v = makeVolumes(&store);
+    ::testing::internal::CaptureStderr();
+    const std::string a = dir("a"), b = dir("b"), c = dir("c");
+    mountTmpfs(a);
+    v->beginScan();
+    const char first = letterOf(*v, a);
+    ASSERT_NE(first, 0);
+    mountTmpfs(b);
+    for (int i = 0; i < 3; ++i)
+        v->beginScan();
+    const char second = letterOf(*v, b);
+    EXPECT_NE(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(letterOf(*v, a), first);
+    unmount(a);
+    mountTmpfs(c);
+    v->beginScan();
+    EXPECT_NE(letterOf(*v, c), first); // still held for the drive that went away
+    mountTmpfs(a);
+    v->beginScan();
+    EXPECT_EQ(letterOf(*v, a), first);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_LE(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    const auto problems = store.takeProblems();
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("registry.reg"), std::string::npos) << problems[0];
+}
+
+// The letter of a drive moved by editing the store file, as a user would.
+TEST_F(RealMountsTest, LetterPinnedByEditingTheStoreFile)
+{
+    REQUIRE_NAMESPACE();
+    const std::string ram = dir("pinned");
+    mountTmpfs(ram);
+    const std::string path = tmp_ / "registry.reg";
+    RegistryLetterStore store(path);
+    auto v = makeVolumes(&store);
+    v->beginScan();
+    const char was = letterOf(*v, ram);
+    ASSERT_NE(was, 0);
+    char pin = 0;
+    for (char l = 'Z'; l > was && !pin; --l)
+        if (v->driveType(l) == DRIVE_NO_ROOT_DIR && l != was)
+            pin = l;
+    ASSERT_NE(pin, 0);
+
+    std::string text;
+    {
+        std::ifstream in(path);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string from = std::string("\"\\\\DosDevices\\\\") + was + ":\"=\"ram:" + ram + "\"";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << text;
+    text[at + from.find(':') - 1] = pin;
+    std::ofstream(path, std::ios::in | std::ios::out) << text; // in place, as an editor may
+
+    v->beginScan();
+    EXPECT_EQ(letterOf(*v, ram), pin);
+    EXPECT_EQ(v->driveType(was), DRIVE_NO_ROOT_DIR);
+    RegistryLetterStore reopened(path);
+    auto restarted = makeVolumes(&reopened);
+    restarted->beginScan();
+    EXPECT_EQ(letterOf(*restarted, ram), pin);
 }
 
 // A mount whose statfs never answers until the test lets it.
@@ -471,6 +640,32 @@ TEST_F(HungMountTest, ProbeNeitherSpinsNorAddsThreadsWhileACallStaysStuck)
     const long long before = activityOf(probe).wakeUps;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_LT(activityOf(probe).wakeUps - before, 20);
+}
+
+// A late answer frees its call; it is never taken for the answer to a later request.
+TEST_F(HungMountTest, LateAnswerIsNotTakenForALaterRequest)
+{
+    ProbeClient probe(DRAVIK_PROBE_PATH);
+    const ProbeClient::Call stuck{probe::Kind::StatVfs, hung_};
+    const ProbeClient::Call healthy{probe::Kind::StatVfs, healthy_};
+    auto replies = probe.run({stuck}, Clock::now() + std::chrono::milliseconds(200));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0]);
+    EXPECT_TRUE(probe.isPending(stuck.kind, stuck.path));
+
+    replies = probe.run({stuck, healthy}, Clock::now() + std::chrono::milliseconds(500));
+    EXPECT_FALSE(replies[0]); // still stuck: not asked again
+    ASSERT_TRUE(replies[1]);
+
+    release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // its answer is on the way
+    replies = probe.run({healthy}, Clock::now() + std::chrono::milliseconds(500));
+    ASSERT_TRUE(replies[0]);
+    EXPECT_EQ(replies[0]->totalBlocks * replies[0]->fragmentSize, 2u * 1024 * 1024);
+    EXPECT_FALSE(probe.isPending(stuck.kind, stuck.path));
+    replies = probe.run({stuck}, Clock::now() + std::chrono::milliseconds(500));
+    ASSERT_TRUE(replies[0]); // asked again, and answered now
+    EXPECT_EQ(replies[0]->totalBlocks * replies[0]->fragmentSize, 1000u * 4096);
 }
 
 // What a descriptor of the probe refers to ("" if it has none by that number).
