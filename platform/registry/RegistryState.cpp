@@ -122,7 +122,10 @@ private:
                                     + ". It is left as it is and the settings start empty.";
         if (holdsLock_)
             throw RegistryError(message + " Nothing was saved.");
-        state_.problems.push_back(message);
+        if (state_.reportedUnusable != message) {
+            state_.reportedUnusable = message;
+            state_.problems.push_back(message);
+        }
     }
 
     const std::string &path_;

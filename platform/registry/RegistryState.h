@@ -33,6 +33,7 @@ struct RegistryState {
     std::optional<std::string> content;   // the bytes `doc` was parsed from; none: no file
     std::optional<KeyPath> openKey;
     std::vector<std::string> problems;
+    std::string reportedUnusable; // said once, though every later access meets it again
 };
 
 // Reads the file into state.doc unless it is unchanged since it was last read, then replays

@@ -201,6 +201,29 @@ TEST_F(RegistryFailure, ACorruptFileIsSetAsideAndReported)
     }
 }
 
+// A corrupt file that cannot be set aside is met again at every access: it is said once.
+TEST_F(RegistryFailure, ACorruptFileThatCannotBeSetAsideIsReportedOnce)
+{
+    if (const std::string why = privateMountsUnavailable(); ::geteuid() == 0 && !why.empty())
+        GTEST_SKIP() << why;
+    writeBytes(store_, "not a registry file\n");
+    const Report report = runInChild([this](Report &out) {
+        makeDirectoryReadOnly(dir_);
+        Registry reg;
+        reg.keyExists(kMainKey);
+        reg.openKey(kMainKey, false);
+        reg.readString("Color1");
+        reg.closeKey();
+        reg.keyExists(std::string(kMainKey) + "\\C");
+        const auto problems = reg.takeProblems();
+        out["count"] = std::to_string(problems.size());
+        out["first"] = problems.empty() ? "" : problems[0];
+    });
+    EXPECT_EQ(report.at("count"), "1");
+    EXPECT_THAT(report.at("first"), HasSubstr(store_));
+    EXPECT_EQ(readBytes(store_), "not a registry file\n");
+}
+
 TEST_F(RegistryFailure, SetAsideFilesNeverReplaceEachOther)
 {
     for (int i = 0; i < 3; ++i) {
