@@ -149,6 +149,15 @@ const StoredCase storedCases[] = {
          EXPECT_EQ(p.model.settings.UsedColor, 16711680);
          EXPECT_EQ(p.panel.Panel13()->color(), 16711680);
      }},
+    // The separated blue above equals Color2's default; on Color1 the filter must show.
+    {"free colour with thousands separators", "Color1", "16,711,680",
+     [](Program &p) {
+         EXPECT_EQ(p.panel.Panel8()->color(), clBlue);
+         EXPECT_EQ(p.model.settings.FreeColor, clBlue);
+         EXPECT_EQ(p.panel.Panel12()->color(), clBlue);
+     }},
+    {"border colour among blanks and letters", "Color4", " 0x 255 ",
+     [](Program &p) { EXPECT_EQ(p.model.settings.BorderColor, 255); }},
     {"free colour repeated by its legend panel", "Color1", "255",
      [](Program &p) {
          EXPECT_EQ(p.panel.Panel8()->color(), clRed);
@@ -179,6 +188,12 @@ const StoredCase storedCases[] = {
      [](Program &p) {
          EXPECT_FALSE(p.model.settings.ShowBar);
          EXPECT_TRUE(p.model.settings.ShowTypeIcon);
+         EXPECT_EQ(p.panel.Panel17()->caption(), "Hide");
+         EXPECT_EQ(p.panel.Panel17()->color(), clRed);
+     }},
+    {"ShowSize of a letter and 0 hides the bars", "ShowSize", "off: 0",
+     [](Program &p) {
+         EXPECT_FALSE(p.model.settings.ShowBar);
          EXPECT_EQ(p.panel.Panel17()->caption(), "Hide");
          EXPECT_EQ(p.panel.Panel17()->color(), clRed);
      }},

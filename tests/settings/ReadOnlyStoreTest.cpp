@@ -133,5 +133,29 @@ TEST_F(ReadOnlyStore, SaveStoppedByAFullDiskKeepsWhatWasWrittenBefore) {
     EXPECT_EQ(p.panel.Panel8()->color(), clRed);
 }
 
+TEST_F(ReadOnlyStore, UnreadableStoreIsLeftInPlaceAndTheProgramStartsOnDefaults) {
+    // Hand-edited into garbage, and nowhere to set it aside or write a new one.
+    const QByteArray garbage = "Windows Registry Editor Version 5.00\r\n\r\nthis is not a key\r\n";
+    file_.write(garbage);
+    makeReadOnly();
+
+    Program p;
+    p.store.LoadSettings();
+    ASSERT_EQ(p.dialogs.errors.size(), 1) << p.dialogs.errors.join('\n').toStdString();
+    EXPECT_TRUE(p.dialogs.errors[0].contains(file_.path())) << p.dialogs.errors[0].toStdString();
+    // Said once: no line of the notice repeats another.
+    const QStringList lines = p.dialogs.errors[0].split(u'\r');
+    EXPECT_EQ(QStringList(lines).removeDuplicates(), 0) << p.dialogs.errors[0].toStdString();
+    EXPECT_FALSE(p.store.canSave());
+    EXPECT_EQ(p.model.settings.FreeColor, clFuchsia);
+    EXPECT_EQ(p.panel.Edit1()->text(), "10");
+    EXPECT_EQ(p.timer1.interval(), 10000);
+
+    p.store.regist();
+    p.store.SaveLinks(2, QStringLiteral("Data"));
+    EXPECT_EQ(p.dialogs.errors.size(), 1);
+    EXPECT_EQ(file_.bytes(), garbage);
+}
+
 } // namespace
 } // namespace dravik::test
