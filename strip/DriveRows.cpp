@@ -167,6 +167,9 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
         });
         bindDoubleClick(bar, h, &RowHandlers::Im_1DblClick);
         bindMouseTrio(bar, h);
+        // Every row control but the editor is shown as made, also on a window already
+        // showing, where a new child would otherwise stay hidden.
+        bar->show();
 
         auto *editor = new QLineEdit(form);
         editor->setObjectName(rowName(row::Label_Edit, n));
@@ -202,6 +205,7 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
         cd->setPopupMenu(PopupMenu1);
         bindDoubleClick(cd, h, &RowHandlers::ImCD_1DblClick);
         bindMouseTrio(cd, h);
+        cd->show();
 
         auto *letter = makeLabel(form, row::NameDisk, n,
                                  QString(QLatin1Char(driveLetter(n))) + QLatin1Char(':'),
@@ -209,22 +213,26 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
         letter->setPopupMenu(PopupMenu1);
         bindDoubleClick(letter, h, &RowHandlers::Im_1DblClick);
         bindMouseTrio(letter, h);
+        letter->show();
 
         auto *shadow = makeLabel(form, row::LSizeShad, n, QStringLiteral("0"),
                                  {376, t - 6, 8, 13}, clBlack, true, false, Qt::AlignRight);
         shadow->setPopupMenu(PopupMenu1);
         bindDoubleClick(shadow, h, &RowHandlers::Im_1DblClick);
         bindMouseTrio(shadow, h);
+        shadow->show();
 
         auto *size = makeLabel(form, row::LSize, n, QStringLiteral("0"), {375, t - 7, 8, 13},
                                clYellow, true, true, Qt::AlignRight);
         size->setPopupMenu(PopupMenu1);
         bindDoubleClick(size, h, &RowHandlers::Im_1DblClick);
         bindMouseTrio(size, h);
+        size->show();
 
         // The unit letter takes no events and offers no menu.
         makeLabel(form, row::LSizeByte, n, QStringLiteral("b"), {385, t - 7, 8, 13}, clRed,
-                  false, false, Qt::AlignLeft);
+                  false, false, Qt::AlignLeft)
+            ->show();
     }
 
     for (int n = 1; n <= DriveSlotCount; ++n) {
@@ -247,6 +255,7 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
                          [icon](Qt::MouseButton, QPoint) { Image_un_bMouseDown(icon); });
         QObject::connect(icon, &FrameworkControl::mouseReleased, icon,
                          [icon](Qt::MouseButton, QPoint) { Image_un_bMouseUp(icon); });
+        icon->show();
     }
 
     // The editors have windows of their own in the framework: above every painted control.

@@ -2,7 +2,10 @@
 
 #include "platform/widgets/CanvasImage.h"
 
+#include <QByteArray>
+#include <QVariant>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -52,15 +55,36 @@ void paintGradient(CanvasImage &bar, TColor color, int columns) {
         bar.Rectangle(0, y, columns, y + 1);
     }
 }
+
+// What decides a bar's pixels, and the canvas as this bar last left it. Painting the same
+// over the same canvas gives the same pixels, so the scan's many unchanged bars skip it.
+const char LastPaintProperty[] = "dravik_risovanie";
+
+QByteArray paintInputs(const CanvasImage &bar, int columns, const BarColors &colors) {
+    // Free columns beyond either edge are clipped away alike.
+    const int shown = std::clamp(columns, 0, std::max(bar.width(), 0));
+    const std::array<qint64, 7> inputs{bar.width(), bar.height(), shown, colors.FreeColor,
+                                       colors.UsedColor, colors.BorderColor,
+                                       bar.picture().cacheKey()};
+    return QByteArray(reinterpret_cast<const char *>(inputs.data()), sizeof inputs);
+}
 } // namespace
 
 void risovanie(CanvasImage &Bar, std::int64_t Free, std::int64_t Total, const BarColors &colors) {
     const int columns = freeWidth(Bar.width(), Free, Total);
-    paintGradient(Bar, colors.UsedColor, Bar.width());
-    paintGradient(Bar, colors.FreeColor, columns);
-    Bar.setPenColor(toQColor(colors.BorderColor));
-    Bar.setBrushColor(toQColor(colors.BorderColor));
-    Bar.FrameRect(Bar.rect());
+    const QColor border = toQColor(colors.BorderColor);
+    if (Bar.property(LastPaintProperty).toByteArray() == paintInputs(Bar, columns, colors)) {
+        // The same bar again: only the pen and brush that painting it would leave.
+        Bar.setPenColor(border);
+        Bar.setBrushColor(border);
+    } else {
+        paintGradient(Bar, colors.UsedColor, Bar.width());
+        paintGradient(Bar, colors.FreeColor, columns);
+        Bar.setPenColor(border);
+        Bar.setBrushColor(border);
+        Bar.FrameRect(Bar.rect());
+        Bar.setProperty(LastPaintProperty, paintInputs(Bar, columns, colors));
+    }
     Bar.Refresh();
 }
 

@@ -70,6 +70,20 @@ void BM_FullRefreshChanging(benchmark::State &state) {
 }
 BENCHMARK(BM_FullRefreshChanging)->Unit(benchmark::kMicrosecond);
 
+// Every drive fills and empties over and over: new texts and a bar whose free part moves
+// by a column or two on every refresh.
+void BM_FullRefreshMovingBars(benchmark::State &state) {
+    Gadget g;
+    std::uint64_t tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        for (auto &[letter, drive] : g.volumes.drives)
+            drive.space->freeBytes = (drive.space->freeBytes + 5'000'000'017ull + tick) % drive.space->totalBytes;
+        g.strip.refresh();
+    }
+}
+BENCHMARK(BM_FullRefreshMovingBars)->Unit(benchmark::kMicrosecond);
+
 // The machine's own drives, with the probe process answering statvfs and label queries.
 void BM_FullRefreshRealDrives(benchmark::State &state) {
     QTemporaryDir dir; // the letter map goes to a throwaway store

@@ -22,6 +22,7 @@ void CanvasImage::setStretch(bool on) {
         return;
     stretch_ = on;
     shownValid_ = false;
+    screenShowsRefreshed_ = false;
     update();
 }
 
@@ -30,6 +31,7 @@ void CanvasImage::setTransparent(bool on) {
         return;
     transparent_ = on;
     shownValid_ = false;
+    screenShowsRefreshed_ = false;
     update();
 }
 
@@ -86,12 +88,50 @@ void CanvasImage::FrameRect(const QRect &r) {
     shownValid_ = false;
 }
 
+QRect CanvasImage::changedArea() const {
+    // Unstretched, the picture lies at the control's top left, pixel for pixel; a keyed-out
+    // colour may change everywhere at once.
+    const QImage &before = lastRefreshed_;
+    if (stretch_ || transparent_ || before.size() != picture_.size() ||
+        before.format() != picture_.format() || picture_.depth() != 32)
+        return rect();
+    const int columns = picture_.width(), rows = picture_.height();
+    int left = columns, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < rows; ++y) {
+        const auto *now = reinterpret_cast<const QRgb *>(picture_.constScanLine(y));
+        const auto *was = reinterpret_cast<const QRgb *>(before.constScanLine(y));
+        int x = 0;
+        while (x < columns && now[x] == was[x])
+            ++x;
+        if (x == columns)
+            continue;
+        int last = columns - 1;
+        while (now[last] == was[last])
+            --last;
+        left = std::min(left, x);
+        right = std::max(right, last);
+        if (top < 0)
+            top = y;
+        bottom = y;
+    }
+    if (top < 0)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 void CanvasImage::Refresh() {
-    // A bar repainted with the same numbers comes out the same: nothing to show then.
-    if (picture_ == lastRefreshed_)
+    // A bar repainted with the same numbers comes out the same: nothing to show then. Of a
+    // changed one only the part that differs from what the last Refresh showed is painted,
+    // as long as no other paint has shown something else since.
+    if (screenShowsRefreshed_ && picture_ == lastRefreshed_) {
+        lastRefreshed_ = picture_; // redrawn alike: this canvas is the one showing
         return;
+    }
+    const QRect changed = screenShowsRefreshed_ ? changedArea() : rect();
     lastRefreshed_ = picture_;
-    repaint();
+    screenShowsRefreshed_ = true;
+    if (!changed.isEmpty())
+        repaint(changed);
 }
 
 const QImage &CanvasImage::shownPicture() {
@@ -117,6 +157,8 @@ const QImage &CanvasImage::shownPicture() {
 }
 
 void CanvasImage::paintEvent(QPaintEvent *) {
+    if (picture_.cacheKey() != lastRefreshed_.cacheKey())
+        screenShowsRefreshed_ = false; // shows a canvas that no Refresh has shown
     if (picture_.isNull())
         return;
     QPainter painter(this);

@@ -36,7 +36,7 @@ public:
     void Rectangle(int x1, int y1, int x2, int y2);
     // A one-pixel border in the brush colour on the rectangle's outermost pixels.
     void FrameRect(const QRect &rect);
-    // Repaints at once (when the canvas differs from what the last Refresh showed).
+    // Repaints at once what differs from what the last Refresh showed.
     void Refresh();
 
 protected:
@@ -46,6 +46,7 @@ private:
     void ensureCanvas();
     void fill(int x1, int y1, int x2, int y2, QRgb color); // half-open, clipped
     const QImage &shownPicture();
+    QRect changedArea() const; // where picture_ differs from lastRefreshed_
 
     QImage picture_;
     QImage shown_; // picture_ prepared for painting (see-through colour, stretched)
@@ -53,6 +54,7 @@ private:
     bool stretch_ = false;
     bool transparent_ = false;
     QImage lastRefreshed_; // what the last Refresh showed
+    bool screenShowsRefreshed_ = false; // and no paint has shown another canvas since
     QColor pen_ = Qt::black;
     QColor brush_ = Qt::white;
 };

@@ -12,12 +12,40 @@ const QColor DisabledHighlight(255, 255, 255);
 const QColor DisabledShadow(128, 128, 128);
 } // namespace
 
-FrameworkLabel::FrameworkLabel(QWidget *parent) : FrameworkControl(parent), metrics_(font()) {}
+FrameworkLabel::FrameworkLabel(QWidget *parent) : FrameworkControl(parent), metrics_(font()) {
+    measureFont();
+}
+
+void FrameworkLabel::measureFont() {
+    metrics_ = QFontMetrics(font());
+    blankExtent_ = {metrics_.horizontalAdvance(QStringLiteral(" ")), metrics_.height()};
+    textExtent_ = measure(text_);
+}
+
+QSize FrameworkLabel::measure(const QString &text) const {
+    if (text.isEmpty())
+        return blankExtent_;
+    // A size text and its shadow get the same text in the same font, one after the other.
+    // Never destroyed: no font outlives the application's font cache.
+    struct Last {
+        QFont font;
+        QString text;
+        QSize extent;
+    };
+    static Last *const last = new Last;
+    if (text != last->text || font() != last->font) {
+        last->extent = {metrics_.horizontalAdvance(text), metrics_.height()};
+        last->text = text;
+        last->font = font();
+    }
+    return last->extent;
+}
 
 void FrameworkLabel::setText(const QString &text) {
     if (text == text_)
         return;
     text_ = text;
+    textExtent_ = measure(text_);
     setAccessibleName(text);
     adjustBounds();
     update();
@@ -27,6 +55,8 @@ void FrameworkLabel::setFontColor(const QColor &color) {
     if (color == fontColor_)
         return;
     fontColor_ = color;
+    // The colour belongs to the font, and any change of the font refits.
+    adjustBounds();
     update();
 }
 
@@ -38,13 +68,20 @@ void FrameworkLabel::setAlignment(Qt::Alignment alignment) {
 }
 
 void FrameworkLabel::setAutoSize(bool on) {
+    if (on == autoSize_)
+        return;
     autoSize_ = on;
     adjustBounds();
 }
 
 QSize FrameworkLabel::textExtent(const QString &text) const {
-    const QString measured = text.isEmpty() ? QStringLiteral(" ") : text;
-    return {metrics_.horizontalAdvance(measured), metrics_.height()};
+    // The layout pass asks for the blank and for the label's own text on every row of
+    // every refresh: both are measured once per text and font.
+    if (text.isEmpty())
+        return blankExtent_;
+    if (text == text_)
+        return textExtent_;
+    return measure(text);
 }
 
 QRect FrameworkLabel::fittedGeometry(const QString &text, const QRect &from,
@@ -81,7 +118,7 @@ void FrameworkLabel::paintEvent(QPaintEvent *) {
 
 void FrameworkLabel::changeEvent(QEvent *event) {
     if (event->type() == QEvent::FontChange) {
-        metrics_ = QFontMetrics(font());
+        measureFont();
         adjustBounds();
         update();
     } else if (event->type() == QEvent::EnabledChange) {

@@ -18,6 +18,7 @@ public:
     void setText(const QString &text);
 
     QColor fontColor() const { return fontColor_; }
+    // Part of the font: a change refits.
     void setFontColor(const QColor &color);
 
     // Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter. Changing it alone does not refit.
@@ -42,11 +43,16 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void measureFont();
+    QSize measure(const QString &text) const;
+
     QString text_;
     QColor fontColor_ = Qt::black;
     Qt::Alignment alignment_ = Qt::AlignLeft;
     bool autoSize_ = true;
     QFontMetrics metrics_;
+    QSize blankExtent_; // what an empty text measures
+    QSize textExtent_;  // text_ as measured in the current font
 };
 
 } // namespace dravik

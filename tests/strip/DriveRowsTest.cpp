@@ -236,3 +236,83 @@ TEST_F(RowsShown, TypedCharactersReachLabelEditChange) {
     EXPECT_EQ(calls, QStringList({"key Label_Edit_9 97", "key Label_Edit_9 98", "key Label_Edit_9 13"}));
     EXPECT_EQ(edit->text(), "ab") << "characters still reach the editor";
 }
+
+namespace {
+// gen on a window that is already on the screen.
+class RowsBuiltOnAShownWindow : public StripFixture {
+protected:
+    void SetUp() override {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        build();
+    }
+};
+} // namespace
+
+TEST_F(RowsBuiltOnAShownWindow, RowControlsAreShownAndEditorsHidden) {
+    const char *shown[] = {row::Im, row::LLabel, row::ImCD, row::NameDisk, row::LSizeShad,
+                           row::LSize, row::LSizeByte, row::ImType};
+    for (int n = 1; n <= 24; ++n) {
+        for (const char *prefix : shown)
+            EXPECT_TRUE(rowControl<QWidget>(&form, prefix, n)->isVisible()) << prefix << n;
+        EXPECT_FALSE(editor(n)->isVisible()) << n;
+    }
+}
+
+TEST_F(Rows, EachControlHasItsHintFlagTransparencyAndAlignment) {
+    struct Flags { const char *prefix; bool showHint; bool transparentPicture; Qt::Alignment alignment; };
+    const Flags labels[] = {
+        {row::LLabel, true, false, Qt::AlignRight}, // LabelMode 1 by default
+        {row::NameDisk, false, false, Qt::AlignLeft},
+        {row::LSizeShad, false, false, Qt::AlignRight},
+        {row::LSize, true, false, Qt::AlignRight},
+        {row::LSizeByte, false, false, Qt::AlignLeft},
+    };
+    const Flags images[] = {
+        {row::Im, true, false, {}}, {row::ImCD, true, false, {}}, {row::ImType, true, true, {}}};
+    ASSERT_EQ(model.settings.LabelMode, 1);
+    for (int n = 1; n <= 24; ++n) {
+        for (const Flags &f : labels) {
+            FrameworkLabel *l = label(f.prefix, n);
+            EXPECT_EQ(l->showHint(), f.showHint) << f.prefix << n;
+            EXPECT_EQ(l->alignment(), f.alignment) << f.prefix << n;
+            EXPECT_TRUE(l->autoSize()) << f.prefix << n;
+            EXPECT_FALSE(l->autoFillBackground()) << "transparent: " << f.prefix << n;
+        }
+        for (const Flags &f : images) {
+            CanvasImage *i = image(f.prefix, n);
+            EXPECT_EQ(i->showHint(), f.showHint) << f.prefix << n;
+            EXPECT_EQ(i->transparent(), f.transparentPicture) << f.prefix << n;
+            EXPECT_EQ(i->stretch(), f.prefix == row::ImType) << f.prefix << n;
+        }
+    }
+}
+
+TEST(RowsEditor, KeepsTheColoursOfStartUp) {
+    QWidget form;
+    form.resize(422, 354);
+    form.setFont(windowFont());
+    AppModel model;
+    model.settings.FreeColor = rgbColor(10, 200, 30);
+    model.settings.LabelColor = rgbColor(250, 240, 0);
+    FakeVolumes volumes;
+    DriveStrip strip(&form, model, volumes, [] { return QStringLiteral("byte"); });
+    strip.gen(nullptr);
+    model.settings.FreeColor = rgbColor(0, 0, 255); // changed later in the Setup panel
+    model.settings.LabelColor = rgbColor(255, 0, 255);
+    strip.refresh();
+
+    QLineEdit *edit = rowControl<QLineEdit>(&form, row::Label_Edit, 3);
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("WWWW"));
+    edit->show();
+    const QImage shown = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(200, 13));
+    EXPECT_EQ(shown.pixel(150, 6), qRgb(10, 200, 30)) << "background in the free colour of start-up";
+    EXPECT_EQ(shown.pixel(0, 6), qRgb(0, 0, 0)) << "a flat single border";
+    bool labelColour = false;
+    for (int y = 1; y < 12; ++y)
+        for (int x = 1; x < 60; ++x)
+            labelColour = labelColour || shown.pixel(x, y) == qRgb(250, 240, 0);
+    EXPECT_TRUE(labelColour) << "text in the label colour of start-up";
+}

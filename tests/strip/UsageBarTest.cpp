@@ -1,6 +1,7 @@
 #include "platform/widgets/CanvasImage.h"
 #include "strip/UsageBar.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace dravik;
@@ -88,4 +89,43 @@ TEST_F(Bar, RepaintingLeavesNoTraceOfTheLastBar) {
     }();
     paint(100, 100);
     EXPECT_EQ(paint(10, 100), fresh);
+}
+
+TEST_F(Bar, SameNumbersAgainStillGiveTheFreshBar) {
+    // Whatever happened to the canvas since, the same call gives the same pixels as on a
+    // fresh bar, and leaves pen and brush at the border colour.
+    const BarColors other{rgbColor(9, 9, 9), rgbColor(250, 0, 0), rgbColor(0, 0, 250)};
+    const struct { const char *what; std::function<void(CanvasImage &)> between; BarColors colors; } cases[] = {
+        {"nothing", [](CanvasImage &) {}, Colors},
+        {"pen and brush moved", [](CanvasImage &b) { b.setPenColor(Qt::red); b.setBrushColor(Qt::green); }, Colors},
+        {"drawn on", [](CanvasImage &b) { b.setPenColor(Qt::red); b.Rectangle(0, 4, 150, 5); }, Colors},
+        {"picture replaced", [](CanvasImage &b) { b.setPicture(QImage(150, 13, QImage::Format_RGB32)); }, Colors},
+        {"other colours", [](CanvasImage &) {}, other},
+    };
+    for (const auto &c : cases) {
+        CanvasImage fresh;
+        fresh.resize(150, 13);
+        risovanie(fresh, 30, 100, c.colors);
+        const QImage expected = fresh.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+        risovanie(bar, 30, 100, Colors);
+        c.between(bar);
+        risovanie(bar, 30, 100, c.colors);
+        EXPECT_EQ(bar.grab().toImage().convertToFormat(QImage::Format_RGB32), expected) << c.what;
+        EXPECT_EQ(bar.penColor(), toQColor(c.colors.BorderColor)) << c.what;
+        EXPECT_EQ(bar.brushColor(), toQColor(c.colors.BorderColor)) << c.what;
+    }
+}
+
+TEST_F(Bar, FreePartsBeyondTheBarAllLookTheSame) {
+    // Free larger than Total fills the bar with the free gradient however much larger.
+    const QImage full = paint(100, 100);
+    for (const std::int64_t free : {101, 200, 300, 100000})
+        EXPECT_EQ(paint(free, 100), full) << free;
+    EXPECT_EQ(paint(0, 100), [] {
+        CanvasImage other;
+        other.resize(150, 13);
+        risovanie(other, 0, 100, Colors);
+        return other.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }());
 }

@@ -1,5 +1,13 @@
-#include "platform/widgets/CanvasImage.h"
+// Same input path as the other widget tests of this program.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QtTest/QTest>
 
+#include "platform/widgets/CanvasImage.h"
+#include "platform/widgets/FrameworkLabel.h"
+#include "platform/widgets/WindowFont.h"
+
+#include <QApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using dravik::CanvasImage;
@@ -111,4 +119,86 @@ TEST(CanvasPicture, DrawingAfterAPictureDrawsOnTheCopy) {
     image.Rectangle(0, 1, 3, 2);
     EXPECT_EQ(image.picture().pixel(1, 1), Pen);
     EXPECT_EQ(picture.pixel(1, 1), qRgb(1, 2, 3)) << "the caller's picture is untouched";
+}
+
+namespace {
+
+// A canvas image with a label over part of it on a shown window; what the window shows is
+// read back from its backing store, as the screen would show it.
+struct CanvasOnScreen : ::testing::Test {
+    QWidget window;
+    CanvasImage *image = nullptr;
+    dravik::FrameworkLabel *label = nullptr;
+
+    void SetUp() override {
+        window.resize(60, 30);
+        QPalette p = window.palette();
+        p.setColor(QPalette::Window, QColor(128, 0, 0));
+        window.setPalette(p);
+        window.setAutoFillBackground(true);
+        image = new CanvasImage(&window);
+        image->setGeometry(5, 5, 40, 13);
+        label = new dravik::FrameworkLabel(&window); // created later: drawn on top
+        label->setFont(dravik::windowFont(true));
+        label->setFontColor(Qt::yellow);
+        label->setGeometry(20, 5, 8, 13);
+        label->setText(QStringLiteral("0,9"));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+    }
+    QImage screen() const {
+        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage fullRepaint() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // Rows 0..12 of the image in one colour, columns [from, to) in another.
+    void draw(QRgb base, int from, int to, QRgb part) {
+        image->setPenColor(QColor(base));
+        for (int y = 0; y < 13; ++y)
+            image->Rectangle(0, y, 40, y + 1);
+        image->setPenColor(QColor(part));
+        for (int y = 0; y < 13; ++y)
+            image->Rectangle(from, y, to, y + 1);
+    }
+};
+
+} // namespace
+
+TEST_F(CanvasOnScreen, RefreshShowsTheCanvasWhateverAnEarlierPaintShowed) {
+    draw(Pen, 0, 10, Brush);
+    image->Refresh();
+    const QImage first = screen();
+    draw(White, 0, 0, White); // drawn and shown by some other paint, without a Refresh
+    image->repaint();
+    ASSERT_NE(screen(), first);
+    draw(Pen, 0, 10, Brush); // back to the refreshed pixels
+    image->Refresh();
+    EXPECT_EQ(screen(), first);
+}
+
+TEST_F(CanvasOnScreen, RefreshAfterSmallChangesShowsWhatAFullRepaintShows) {
+    // Free parts growing and shrinking by a column or two, under and beside the label, and
+    // a change of colour everywhere.
+    const struct { QRgb base; int from, to; QRgb part; } steps[] = {
+        {Pen, 0, 10, Brush}, {Pen, 0, 11, Brush}, {Pen, 0, 9, Brush},  {Pen, 0, 22, Brush},
+        {Pen, 0, 23, Brush}, {Pen, 0, 21, Brush}, {Pen, 0, 21, Brush}, {White, 0, 21, Brush},
+        {White, 0, 40, Pen}, {White, 0, 0, Pen},
+    };
+    for (const auto &s : steps) {
+        draw(s.base, s.from, s.to, s.part);
+        image->Refresh();
+        ASSERT_EQ(screen(), fullRepaint()) << "free part " << s.to;
+    }
+}
+
+TEST_F(CanvasOnScreen, RefreshedWhileHiddenShowsTheLatestCanvasWhenShown) {
+    draw(Pen, 0, 10, Brush);
+    image->Refresh();
+    image->hide();
+    draw(Pen, 0, 30, Brush);
+    image->Refresh();
+    image->show();
+    QApplication::processEvents();
+    EXPECT_EQ(screen(), fullRepaint());
+    EXPECT_EQ(screen().pixel(5 + 25, 5 + 1), Brush);
 }

@@ -152,3 +152,53 @@ TEST_F(LabelOnWindow, SameTextKeepsAGeometrySetByHand) {
     label->setText(QStringLiteral("abc"));
     EXPECT_EQ(label->geometry(), QRect(50, 10, 70, 13));
 }
+
+TEST_F(LabelOnWindow, FontColourIsAFontChangeAndRefits) {
+    // The colour is part of the font: changing it refits like any font change; setting the
+    // colour it already has changes nothing.
+    const struct { Qt::Alignment alignment; QColor colour; bool refits; } cases[] = {
+        {Qt::AlignRight, Qt::yellow, true},
+        {Qt::AlignLeft, Qt::yellow, true},
+        {Qt::AlignRight, Qt::black, false}, // the colour it has
+    };
+    for (const auto &c : cases) {
+        label->setFontColor(Qt::black);
+        label->setText(QStringLiteral("abc"));
+        label->setAlignment(c.alignment);
+        label->setGeometry(50, 10, 70, 13); // not fitted
+        label->setFontColor(c.colour);
+        const QRect fitted = c.alignment == Qt::AlignRight
+                                 ? QRect(120 - advance("abc"), 10, advance("abc"), 13)
+                                 : QRect(50, 10, advance("abc"), 13);
+        EXPECT_EQ(label->geometry(), c.refits ? fitted : QRect(50, 10, 70, 13))
+            << int(c.alignment) << " " << c.colour.name().toStdString();
+    }
+}
+
+TEST_F(LabelOnWindow, AutoSizeRefitsOnlyWhenSwitchedOn) {
+    label->setText(QStringLiteral("abc"));
+    label->setGeometry(50, 10, 70, 13);
+    label->setAutoSize(true); // already on: no change, no refit
+    EXPECT_EQ(label->geometry(), QRect(50, 10, 70, 13));
+    label->setAutoSize(false);
+    label->setText(QStringLiteral("abcdef"));
+    EXPECT_EQ(label->geometry(), QRect(50, 10, 70, 13)) << "no fitting while off";
+    label->setAutoSize(true);
+    EXPECT_EQ(label->geometry(), QRect(50, 10, advance("abcdef"), 13));
+}
+
+TEST_F(LabelOnWindow, MeasuringAnyTextFollowsTheFont) {
+    // What the layout pass asks for: the fit of a text other than the label's own, and of
+    // the label's own text after a font change.
+    label->setText(QStringLiteral("Data"));
+    const QRect from(100, 10, 8, 13);
+    EXPECT_EQ(label->fittedGeometry(QString(), from, Qt::AlignRight),
+              QRect(108 - advance(" "), 10, advance(" "), 13));
+    EXPECT_EQ(label->fittedGeometry(QStringLiteral("Data"), from, Qt::AlignLeft),
+              QRect(100, 10, advance("Data"), 13));
+    label->setFont(windowFont(true));
+    EXPECT_EQ(label->fittedGeometry(QStringLiteral("Data"), from, Qt::AlignLeft).width(),
+              QFontMetrics(windowFont(true)).horizontalAdvance("Data"));
+    EXPECT_EQ(label->fittedGeometry(QString(), from, Qt::AlignLeft).width(),
+              QFontMetrics(windowFont(true)).horizontalAdvance(" "));
+}
