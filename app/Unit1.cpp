@@ -4,12 +4,12 @@
 #include "platform/system/ToolWindowHints.h"
 #include "platform/system/WindowShape.h"
 #include "platform/volumes/VolumeQueries.h"
+#include "platform/widgets/Panel.h"
 #include "platform/widgets/QtDialogs.h"
+#include "platform/widgets/WindowFont.h"
 #include "settings/SettingsStore.h"
 #include "settings/SetupPanel.h"
 #include "strip/DriveStrip.h"
-#include "platform/widgets/WindowFont.h"
-#include "platform/widgets/Panel.h"
 #include "window/Placement.h"
 
 #include <QApplication>
@@ -58,7 +58,6 @@ void TForm1::FormCreate() {
     Panel *unitButton = setup_->Panel15();
     strip_ = std::make_unique<DriveStrip>(this, model_, *volumes_,
                                           [unitButton] { return unitButton->caption(); });
-    strip_->handlers().Im_Click = [this](QWidget *sender) { strip_->Im_Click(sender); };
     strip_->gen(PopupMenu1);
 }
 

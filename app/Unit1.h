@@ -15,13 +15,11 @@ class QMenu;
 namespace dravik {
 
 class ActivationTracker;
-class Dialogs;
 class DriveStrip;
 class SettingsStore;
 class SetupPanel;
 class ToolWindowHints;
 class WindowShape;
-namespace volumes { class VolumeQueries; }
 
 // What the window is given from outside, so tests can hand in doubles.
 struct TForm1Services {

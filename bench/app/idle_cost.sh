@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# CPU seconds per minute and steady resident memory of the idle gadget, beside a bare Qt window
-# with the same number of widgets, each alone in a fresh Xvfb.
+# CPU seconds per minute (with its probe process) and steady resident memory of the idle
+# gadget, beside a bare Qt window with the same number of widgets, in a fresh Xvfb.
 # Usage: bench/app/idle_cost.sh [seconds=60]   (run from the build directory's bench/app)
 set -euo pipefail
 secs=${1:-60}
@@ -16,14 +16,23 @@ export DISPLAY=":$(cat "$work/display")" DBUS_SESSION_BUS_ADDRESS=disabled:
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
 
+# CPU ticks of a process and its running children (the gadget's probe process).
+ticks() {
+  local total=0 p
+  for p in "$1" $(pgrep -P "$1"); do
+    total=$((total + $(awk '{print $14+$15}' "/proc/$p/stat")))
+  done
+  echo "$total"
+}
+
 measure() { # name, command...
   local name=$1; shift
   "$@" >/dev/null 2>&1 &
   local pid=$!
   sleep 3 # past start-up
-  local t0; t0=$(awk '{print $14+$15}' "/proc/$pid/stat")
+  local t0; t0=$(ticks "$pid")
   sleep "$secs"
-  local t1; t1=$(awk '{print $14+$15}' "/proc/$pid/stat")
+  local t1; t1=$(ticks "$pid")
   local rss; rss=$(awk '/VmRSS/{print $2}' "/proc/$pid/status")
   local tck; tck=$(getconf CLK_TCK)
   awk -v n="$name" -v a="$t0" -v b="$t1" -v t="$tck" -v s="$secs" -v r="$rss" \
