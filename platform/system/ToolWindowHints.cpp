@@ -136,7 +136,9 @@ bool ToolWindowHints::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Show: {
             // Sent before Qt maps the window. A hidden window was withdrawn and the window
             // manager dropped its states, so write them again; once mapped, ask as well, in
-            // case the manager took the window before it read the property.
+            // case the manager took the window before it read the property. The request is
+            // also all that reaches the window after a change of stay-on-top: Qt's xcb then
+            // maps a new X window in place of the old one, with no WinIdChange.
             applyBeforeMap(window_);
             QPointer<QWidget> guard(window_);
             QTimer::singleShot(0, this, [guard] {

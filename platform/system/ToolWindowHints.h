@@ -20,7 +20,8 @@ public:
     static void applyBeforeMap(QWidget *window);
     static void applyWhileMapped(QWidget *window);
 
-    // Stay-on-top without re-creating the window (which would drop the hints above).
+    // Stay-on-top at once, without re-creating the window (which would drop the hints above).
+    // Qt's xcb still puts up a new X window at the next show after any change of it.
     static void setStaysOnTop(QWidget *window, bool on);
 
     // True when the X11 calls above can take effect (the xcb platform).

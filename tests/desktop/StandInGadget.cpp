@@ -72,7 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override
     {
         switch (event->key()) {
-        case Qt::Key_R: // a change of window flags re-creates the X window
+        case Qt::Key_R: // a change of window flags: withdrawn and mapped again
             setWindowFlags(windowFlags() ^ Qt::WindowDoesNotAcceptFocus);
             show();
             break;
@@ -80,7 +80,7 @@ protected:
             hide();
             QTimer::singleShot(300, this, [this] { show(); });
             break;
-        case Qt::Key_T:
+        case Qt::Key_T: // the next show puts up a new X window
             onTop_ = !onTop_;
             dravik::ToolWindowHints::setStaysOnTop(this, onTop_);
             break;

@@ -175,33 +175,72 @@ check_dialog_return() {
 
 has_state() { xprop -id "$1" _NET_WM_STATE | grep -q "$2"; }
 lacks_state() { ! has_state "$@"; }
+has_focus() { [[ "$(xdotool getwindowfocus 2>/dev/null)" == "$1" ]]; }
+managed() { xprop -id "$1" WM_STATE | grep -q 'window state: Normal'; }
 
-# The stand-in's keys: R re-creates the X window, H hides and shows, T toggles stay-on-top.
+# A key for the gadget, through the X server to the focused window. Not `xdotool key --window`:
+# that picks XTEST or a synthetic event for each event by who has the focus at that moment, so
+# a key that hides the window gets a real press and a synthetic release, and the server goes
+# on repeating the press into whatever window has the focus next.
+gadget_key() {
+    if ! wait_until 3 has_focus "$gadget_win"; then
+        xdotool windowfocus --sync "$gadget_win"
+        wait_until 2 has_focus "$gadget_win" ||
+            fail "the gadget $gadget_win has no focus for the key $1 (focus: $(xdotool getwindowfocus))"
+    fi
+    xdotool key "$1"
+}
+
+# A visible window of the gadget that the window manager has taken; sets gadget_win.
+shown_again() { find_gadget_window && managed "$gadget_win"; }
+# The window's shape: its extents must be less than the whole window.
+shaped() {
+    local extents
+    extents=$(xwininfo -shape -id "$1" | awk '/Window shape extents:/ {print $4}')
+    [[ -n "$extents" && "$extents" != "${GADGET_W}x${GADGET_H}+0+0" ]]
+}
+
+# gadget_key_hides KEY WHAT: the key hides the window and shows it again, perhaps as a new X
+# window. Waits for the window manager to withdraw the window (it drops WM_STATE and the
+# states then) and to take it again; sets gadget_win and shown (the window before).
+gadget_key_hides() {
+    local spy="$work/wm_state.$1"
+    shown=$gadget_win
+    xprop -spy -id "$shown" WM_STATE >"$spy" 2>&1 &
+    session_pids+=($!)
+    wait_until 3 grep -q 'window state' "$spy" || fail "could not watch the window's WM_STATE"
+    gadget_key "$1"
+    wait_until 5 grep -q 'WM_STATE:  not found' "$spy" || fail "$2 did not withdraw the window: $(cat "$spy")"
+    wait_until 5 shown_again || fail "$2: the window did not come back"
+}
+
+# The stand-in's keys: R changes the window flags, H hides and shows, T toggles stay-on-top.
 check_hints_survive() {
     start_session
     start_gadget
     wait_until 5 has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR || fail "no skip-taskbar at start"
-    local first=$gadget_win
-    xdotool key --window "$gadget_win" t
+    gadget_key t
     wait_until 3 has_state "$gadget_win" _NET_WM_STATE_ABOVE || fail "stay-on-top did not set _NET_WM_STATE_ABOVE"
     has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR || fail "stay-on-top dropped skip-taskbar"
-    xdotool key --window "$gadget_win" t
+    gadget_key t
     wait_until 3 lacks_state "$gadget_win" _NET_WM_STATE_ABOVE || fail "stay-on-top did not switch off"
-    xdotool key --window "$gadget_win" h
-    sleep 1
-    wait_until 5 find_gadget_window || fail "the window did not come back"
-    wait_until 3 has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR || fail "hiding and showing dropped skip-taskbar"
-    xdotool key --window "$gadget_win" r
-    sleep 1
-    wait_until 5 find_gadget_window || fail "the re-created window did not appear"
-    [[ "$gadget_win" != "$first" ]] || note "the X window was not re-created (still $first)"
-    wait_until 3 has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR ||
-        fail "the re-created window $gadget_win has no skip-taskbar: $(xprop -id "$gadget_win" _NET_WM_STATE)"
-    has_state "$gadget_win" _NET_WM_STATE_SKIP_PAGER || fail "the re-created window has no skip-pager"
-    local extents
-    extents=$(xwininfo -shape -id "$gadget_win" | awk '/Window shape extents:/ {print $4}')
-    [[ -n "$extents" && "$extents" != "${GADGET_W}x${GADGET_H}+0+0" ]] || fail "the re-created window lost its shape"
-    note "X window $first re-created as $gadget_win: $(xprop -id "$gadget_win" _NET_WM_STATE), shape $extents"
+
+    # After a change of stay-on-top, Qt shows the window again as a new X window, unannounced.
+    local what
+    for what in "h:hiding and showing" "r:changing the window flags"; do
+        gadget_key_hides "${what%%:*}" "${what#*:}"
+        what=${what#*:}
+        wait_until 3 has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR ||
+            fail "$what dropped skip-taskbar on $gadget_win: $(xprop -id "$gadget_win" _NET_WM_STATE)"
+        has_state "$gadget_win" _NET_WM_STATE_SKIP_PAGER || fail "$what dropped skip-pager"
+        wait_until 3 shaped "$gadget_win" || fail "$what lost the window's shape"
+        if [[ "$gadget_win" != "$shown" ]]; then
+            note "$what: shown again as a new X window, $shown -> $gadget_win"
+        else
+            note "$what: shown again as the same X window $gadget_win"
+        fi
+    done
+    note "at the end: $(xprop -id "$gadget_win" _NET_WM_STATE)"
 }
 
 # The colour of the bare desktop under the moved gadget: Xvfb's root is black.
