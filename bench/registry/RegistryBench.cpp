@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -46,18 +47,26 @@ private:
     std::string dir_;
 };
 
-void fullSave(const std::string &path)
+// round: 0 stores what is stored already; other rounds change the period (one value) or
+// every value, as `changes` says.
+enum Changes { kNothing, kOneValue, kEveryValue };
+
+void fullSave(const std::string &path, Changes changes = kNothing, long round = 0)
 {
+    const std::string mark = changes == kNothing ? std::string() : std::to_string(round % 2);
     Registry reg(path);
     reg.openKey(kMainKey, true);
     for (const char *name : {"Color1", "Color2", "Color3", "Color4", "Color5", "LabelType",
                              "TypeFormat", "ShowType", "ShowSize", "UpdateTime", "Trans",
                              "Direction"})
-        reg.writeString(name, "16711935");
+        reg.writeString(name, std::string_view(name) == "UpdateTime"
+                                  ? "10" + mark
+                                  : "16711935" + (changes == kEveryValue ? mark : std::string()));
     reg.closeKey();
     for (const char *letter = kLetters; *letter; ++letter) {
         reg.openKey(driveKey(*letter), true);
-        reg.writeString("Label", std::string("Drive ") + *letter);
+        reg.writeString("Label", std::string("Drive ") + *letter
+                                     + (changes == kEveryValue ? mark : std::string()));
         reg.closeKey();
     }
 }
@@ -92,6 +101,31 @@ void BM_FullSave(benchmark::State &state)
                    + ", 36 values in 25 commits");
 }
 BENCHMARK(BM_FullSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A save after the user changed settings: one value (the period), or every value (25 keys
+// that each must be rewritten).
+void BM_FullSaveChanged(benchmark::State &state)
+{
+    const int base = static_cast<int>(state.range(0));
+    const auto changes = static_cast<Changes>(state.range(1));
+    TempStore store(baseDir(base));
+    if (!store.ok()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    seed(store.path());
+    long round = 0;
+    for (auto _ : state)
+        fullSave(store.path(), changes, ++round);
+    state.SetLabel(std::string(baseDir(base))
+                   + (changes == kOneValue ? ", one value changed" : ", every value changed"));
+}
+BENCHMARK(BM_FullSaveChanged)
+    ->Args({0, kOneValue})
+    ->Args({1, kOneValue})
+    ->Args({0, kEveryValue})
+    ->Args({1, kEveryValue})
+    ->Unit(benchmark::kMicrosecond);
 
 // The settings load: the main key's twelve values, each drive key's Label and links.
 void BM_LoadSettings(benchmark::State &state)

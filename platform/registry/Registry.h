@@ -36,7 +36,9 @@ class Registry {
 public:
     // Opens the store at path (defaultStorePath() when empty). Loading happens lazily; a file
     // that cannot be read or parsed is set aside (renamed to "<name>.unreadable-<time>") and
-    // reported through takeProblems(), and work goes on from an empty store.
+    // reported through takeProblems(), and work goes on from an empty store. A path that is a
+    // link is followed: saves replace its target and keep the link. A new store is 0600; an
+    // existing one keeps its mode, and one its owner made read-only is not replaced.
     explicit Registry(std::string path = {}, RootKey root = RootKey::LocalMachine);
     ~Registry(); // closes an open key; a failing commit here can only be written to stderr
     Registry(const Registry &) = delete;

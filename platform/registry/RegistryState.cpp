@@ -29,7 +29,8 @@ std::string inQuotes(const std::string &path) { return "\"" + path + "\""; }
 
 // Reads the store into state.doc unless the file is unchanged since it was last read, then
 // replays the pending changes. With holdsLock the caller is about to write: a file that
-// cannot be read must then be set aside first, or the write is refused.
+// cannot be read must then be set aside first, or the write is refused; path is then the
+// file itself, a link resolved.
 class Sync {
 public:
     Sync(const std::string &path, RegistryState &state, bool holdsLock)
@@ -45,13 +46,37 @@ public:
             if (state_.synced && current == state_.identity)
                 return; // unchanged (an unusable file was reported when it was first met)
         }
-        StoreSnapshot snap = readStore(path_);
-        // A writer compares the content itself: timestamps are coarse and inode numbers are
-        // reused, so another writer's commit could otherwise pass unnoticed and be lost.
-        if (holdsLock_ && state_.synced && !state_.fileUnusable && sameContent(snap)) {
-            state_.identity = snap.identity;
-            return;
+        // A file replaced while it was being set aside is read again: the lock holder would
+        // otherwise write over the replacement with an empty store.
+        for (int attempt = 1;; ++attempt) {
+            StoreSnapshot snap = readStore(path_);
+            // A writer compares the content itself: timestamps are coarse and inode numbers
+            // are reused, so another writer's commit could otherwise pass unnoticed and be lost.
+            // (Only at first: a failed attempt has emptied state.doc.)
+            if (attempt == 1 && holdsLock_ && state_.synced && !state_.fileUnusable
+                && sameContent(snap)) {
+                state_.identity = snap.identity;
+                return;
+            }
+            if (load(snap))
+                break;
+            if (attempt == 3) {
+                if (holdsLock_)
+                    throw RegistryError("The settings could not be saved to " + inQuotes(path_)
+                                        + ": the file keeps changing while it is read.");
+                break;
+            }
         }
+        for (const Change &change : state_.pending)
+            applyChange(change, state_.doc);
+        state_.synced = true;
+    }
+
+private:
+    // Makes state.doc the snapshot's content. False when the file was replaced while it was
+    // being set aside.
+    bool load(StoreSnapshot &snap)
+    {
         state_.doc = RegDocument();
         state_.identity = snap.identity;
         state_.fileUnusable = false;
@@ -64,23 +89,21 @@ public:
                 state_.doc = std::move(parsed.document);
                 state_.content = std::move(snap.bytes);
             } else {
-                unusable(snap, "line " + std::to_string(parsed.error->line) + ": "
-                                   + parsed.error->reason);
+                return unusable(snap, "line " + std::to_string(parsed.error->line) + ": "
+                                          + parsed.error->reason);
             }
             break;
         case StoreSnapshot::State::Unreadable:
-            unusable(snap, snap.reason);
-            break;
+            return unusable(snap, snap.reason);
         case StoreSnapshot::State::Failed:
+            // Not this file's fault: the next access reads it again.
+            state_.identity.reset();
             keepUnusable("could not be read (" + snap.reason + ")");
             break;
         }
-        for (const Change &change : state_.pending)
-            applyChange(change, state_.doc);
-        state_.synced = true;
+        return true;
     }
 
-private:
     bool sameContent(const StoreSnapshot &snap) const
     {
         if (snap.state == StoreSnapshot::State::Missing)
@@ -88,31 +111,31 @@ private:
         return snap.state == StoreSnapshot::State::Read && state_.content == snap.bytes;
     }
 
-    // A file that is not a store: set it aside so that nothing overwrites it.
-    void unusable(const StoreSnapshot &snap, const std::string &what)
+    // A file that is not a store: set it aside so that nothing overwrites it. False when it
+    // was replaced meanwhile.
+    bool unusable(const StoreSnapshot &snap, const std::string &what)
     {
         std::string asideName;
         try {
             if (holdsLock_) {
                 asideName = setStoreAside(path_, snap.identity);
             } else {
-                StoreLock lock(path_);
-                asideName = setStoreAside(path_, snap.identity);
+                // Reads go through a link as it is; setting aside needs the file it leads to.
+                const std::string file = resolveStorePath(path_);
+                StoreLock lock(file);
+                asideName = setStoreAside(file, snap.identity);
             }
         } catch (const RegistryError &e) {
             keepUnusable("is not readable (" + what + ") and could not be set aside: " + e.what());
-            return;
-        }
-        if (asideName.empty()) {
-            // Another writer replaced it meanwhile; read again on the next access.
-            state_.synced = false;
-            state_.identity.reset();
-            return;
+            return true;
         }
         state_.identity.reset();
+        if (asideName.empty())
+            return false;
         state_.problems.push_back("The settings file " + inQuotes(path_) + " is not readable ("
                                   + what + "). It was kept as " + inQuotes(asideName)
                                   + " and the settings start empty.");
+        return true;
     }
 
     void keepUnusable(const std::string &what)
@@ -144,21 +167,28 @@ void commitPending(const std::string &path, RegistryState &state)
 {
     if (state.pending.empty())
         return;
+    const std::string file = resolveStorePath(path);
     try {
-        makeParentDirectories(path);
-        StoreLock lock(path);
-        Sync(path, state, true).run();
-        // After the sync, identity is that of the file now in place, if there is one.
-        const auto keepMode = state.identity ? std::optional(state.identity->mode) : std::nullopt;
+        makeParentDirectories(file);
+        StoreLock lock(file);
+        Sync(file, state, true).run();
         std::string bytes = formatRegText(state.doc);
-        state.identity = replaceStore(path, bytes, keepMode);
-        state.content = std::move(bytes);
+        if (state.content == bytes) {
+            // A save of what is stored already (the usual full save): no rewrite.
+            syncStore(file);
+        } else {
+            // After the sync, identity is that of the file now in place, if there is one.
+            const auto keepMode =
+                state.identity ? std::optional(state.identity->mode) : std::nullopt;
+            state.identity = replaceStore(file, bytes, keepMode);
+            state.content = std::move(bytes);
+        }
         state.pending.clear();
     } catch (const RegistryError &) {
         // Unsaved changes are dropped, and what is read from here on is the file as it is.
         state.pending.clear();
         state.synced = false;
-        Sync(path, state, false).run();
+        Sync(file, state, false).run();
         throw;
     }
 }

@@ -90,6 +90,27 @@ bool FileIdentity::operator==(const FileIdentity &other) const
            && mode == other.mode;
 }
 
+std::string resolveStorePath(const std::string &path)
+{
+    namespace fs = std::filesystem;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path; // the usual case: one look
+    fs::path current = path;
+    // As many links as the kernel follows; a loop is left to fail when the file is opened.
+    for (int depth = 0; depth < 40; ++depth) {
+        if (depth > 0 && (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)))
+            return current.string();
+        std::error_code error;
+        const fs::path target = fs::read_symlink(current, error);
+        if (error)
+            return current.string();
+        // Not normalised: ".." after a linked folder is the kernel's to resolve.
+        current = current.parent_path() / target;
+    }
+    return path;
+}
+
 std::optional<FileIdentity> statStore(const std::string &path)
 {
     struct stat st;
@@ -173,7 +194,8 @@ StoreLock::StoreLock(const std::string &storePath)
 {
     const std::string lockPath = storePath + ".lock";
     // Read-only is enough for flock, and lets a lock file that exists work on a read-only mount.
-    fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Private: anyone who can open it can hold it and stall every save.
+    fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0)
         throw RegistryError("The settings could not be saved to " + inQuotes(storePath)
                             + ": its lock file " + inQuotes(lockPath) + " could not be opened: "
@@ -197,9 +219,13 @@ FileIdentity replaceStore(const std::string &path, std::string_view bytes,
     // Only the lock holder writes the temp file, so one fixed name serves, and a temp file
     // left by a writer that was killed is simply replaced.
     const std::string temp = path + ".tmp";
+    // A store its owner made read-only is not replaced behind their back.
+    if (keepMode && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        throwSaveError(path, errno);
     if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
         throwSaveError(path, errno);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Settings hold folder paths and labels: a new store is readable by its owner only.
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         throwSaveError(path, errno);
 
@@ -230,6 +256,17 @@ FileIdentity replaceStore(const std::string &path, std::string_view bytes,
         ::close(dir);
     }
     return identityOf(st);
+}
+
+void syncStore(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throwSaveError(path, errno);
+    const int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error != 0)
+        throwSaveError(path, error);
 }
 
 std::string setStoreAside(const std::string &path, const std::optional<FileIdentity> &expected)

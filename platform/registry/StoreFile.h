@@ -35,6 +35,11 @@ struct StoreSnapshot {
     std::string reason;
 };
 
+// The file a store path stands for: a link (say into a dotfiles folder) is followed to its
+// target, which need not exist yet, so that saves write through it and keep the link, and
+// writers through the link and on the target share one lock. Other paths come back as given.
+std::string resolveStorePath(const std::string &path);
+
 // nullopt when there is no file (or it cannot even be looked at).
 std::optional<FileIdentity> statStore(const std::string &path);
 StoreSnapshot readStore(const std::string &path);
@@ -57,9 +62,13 @@ private:
 
 // Writes "<store>.tmp", syncs it, renames it over the store and syncs the directory. On
 // failure the previous file stays whole and the temp file is removed. Call under StoreLock.
-// keepMode: the permissions of the file being replaced.
+// keepMode: the permissions of the file being replaced (one this process may not write is
+// refused, as writing it in place would be); a new store is for its owner only.
 FileIdentity replaceStore(const std::string &path, std::string_view bytes,
                           std::optional<mode_t> keepMode);
+
+// Makes the file already in place durable, for a commit that would write the same bytes.
+void syncStore(const std::string &path);
 
 // Renames the store to "<store>.unreadable-<local time>" (with "-2", "-3"... if that exists),
 // never replacing another file, provided it still is the file of identity `expected` (or,
