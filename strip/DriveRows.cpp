@@ -155,7 +155,7 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
 
         auto *bar = new CanvasImage(form);
         bar->setObjectName(rowName(row::Im, n));
-        bar->setAccessibleName(bar->objectName());
+        bar->setAccessibleName(QStringLiteral("Usage bar %1:").arg(driveLetter(n)));
         bar->setGeometry(246, t - 7, 150, 13);
         bar->setShowHint(true);
         bar->setPopupMenu(PopupMenu1);
@@ -198,7 +198,7 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
 
         auto *cd = new CanvasImage(form);
         cd->setObjectName(rowName(row::ImCD, n));
-        cd->setAccessibleName(cd->objectName());
+        cd->setAccessibleName(QStringLiteral("Door of %1:").arg(driveLetter(n)));
         cd->setGeometry(410, t - 6, 12, 12);
         cd->setPicture(pictures::Im_CD_C());
         cd->setShowHint(true);
@@ -244,7 +244,7 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
         // Created last, so it lies over its bar.
         auto *icon = new CanvasImage(form);
         icon->setObjectName(rowName(row::ImType, n));
-        icon->setAccessibleName(icon->objectName());
+        icon->setAccessibleName(QStringLiteral("Drive type of %1:").arg(driveLetter(n)));
         icon->setGeometry(248, t - 8, 15, 15);
         icon->setShowHint(true);
         icon->setTransparent(true);

@@ -1,5 +1,6 @@
 #include "platform/widgets/FrameworkControl.h"
 
+#include "platform/widgets/AccessibleRoles.h"
 #include "platform/widgets/Hints.h"
 
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 namespace dravik {
 
 FrameworkControl::FrameworkControl(QWidget *parent) : QWidget(parent) {
+    installAccessibleRoles();
     // Hints also show while another program is active.
     setAttribute(Qt::WA_AlwaysShowToolTips);
 }

@@ -243,6 +243,115 @@ check_hints_survive() {
     note "at the end: $(xprop -id "$gadget_win" _NET_WM_STATE)"
 }
 
+LIME=00ff00   # the hint colour, clLime
+YELLOW=ffff00 # the size digits, clYellow
+
+now_ms() { date +%s%3N; }
+
+# The gadget's window besides its main window: the tool tip. Sets tip_win.
+find_tip() {
+    tip_win=$(xdotool search --onlyvisible --pid "$gadget_pid" 2>/dev/null | grep -vx "$gadget_win" | head -1)
+    [[ -n "$tip_win" ]]
+}
+tip_gone() { ! find_tip; }
+
+# A point of the gadget's rectangle "x y w h" (window coordinates) painted in COLOUR: sets px py.
+painted_point() {
+    local colour=$1 x=$2 y=$3 w=$4 h=$5 margin=$6 found
+    grab "$work/part.ppm" $((ex + x)) $((ey + y)) "$w" "$h"
+    found=$(python3 "$here/pixels.py" "${7:-find}" "$work/part.ppm" "$colour" "$margin") || return 1
+    read -r px py <<<"$found"
+    px=$((x + px)) py=$((y + py))
+}
+
+# Most of the tip is lime once it has painted. Sets tip_shot, tw, th.
+tip_lime() {
+    local tx ty lime
+    read -r tx ty tw th < <(geometry_of "$tip_win")
+    tip_shot="$work/tip.ppm"
+    grab "$tip_shot" "$tx" "$ty" "$tw" "$th"
+    lime=$(python3 "$here/pixels.py" count "$tip_shot" "$LIME")
+    ((lime * 2 > tw * th))
+}
+
+# hover X Y WHAT LINES: rests the pointer on the gadget's X,Y; a lime tool tip of LINES lines
+# must come up within 1.5 s (the framework waits 0.7 s). Sets tip_win and tip_shown (ms).
+hover() {
+    local x=$1 y=$2 what=$3 want=$4 moved lines
+    moved=$(now_ms)
+    xdotool mousemove $((ex + x)) $((ey + y))
+    wait_until 3 find_tip || fail "no tool tip came up over $what at $x,$y"
+    tip_shown=$(now_ms)
+    ((tip_shown - moved <= 1500)) || fail "the tool tip over $what took $((tip_shown - moved)) ms to come up"
+    xwininfo -id "$tip_win" | grep -q 'Override Redirect State: yes' ||
+        fail "the tool tip over $what is a managed window"
+    wait_until 2 tip_lime || fail "the tool tip over $what is not lime: $(python3 "$here/pixels.py" count \
+        "$tip_shot" "$LIME") lime pixels of $((tw * th))"
+    lines=$(python3 "$here/pixels.py" lines "$tip_shot" "$LIME" 2)
+    ((lines == want)) || fail "the tool tip over $what has $lines lines of text, expected $want (${tw}x$th)"
+    note "tool tip over $what at $x,$y: ${tw}x$th, $lines lines, up after $((tip_shown - moved)) ms"
+}
+
+sleep_until_ms() { while (($(now_ms) < $1)); do sleep 0.05; done; }
+
+check_hints() {
+    gadget_over_window_beneath
+    # C:'s free size, right-justified at 375 in row 1 (top 7, one line of 13); the bars are
+    # never yellow. Its leftmost digit changes least while the scan goes on.
+    wait_until 5 painted_point "$YELLOW" 246 7 160 13 0 || fail "no yellow size digits in C:'s row"
+    hover "$px" "$py" "C:'s free size" 4
+    local shown=$tip_shown size_tip=$tip_win gone
+    # The hide pause is 10 s. Qt's timer may fire up to 5 % early, and without a pause given
+    # it would keep this text up for 10 s plus 40 ms a character past the 100th.
+    sleep_until_ms $((shown + 5000))
+    { find_tip && [[ "$tip_win" == "$size_tip" ]]; } || fail "the size hint was hidden within 5 s"
+    wait_until 8 tip_gone || fail "the size hint was still shown $((($(now_ms) - shown) / 1000)) s after it came up"
+    gone=$(($(now_ms) - shown))
+    ((gone >= 8500 && gone <= 11500)) || fail "the size hint was hidden after $gone ms, expected 10 s"
+    note "the size hint was hidden after $gone ms"
+    # The type icon, 15 x 15 at 248,6, over the bar's left end.
+    painted_point "$BENEATH" 248 6 15 15 1 find-not || fail "C:'s type icon painted nothing"
+    hover "$px" "$py" "C:'s type icon" 2
+}
+
+AT_SPI_LAUNCHER=/usr/libexec/at-spi-bus-launcher
+
+# A python with pyatspi: the system's, whatever python3 comes first on the PATH.
+atspi_python() {
+    local python
+    for python in /usr/bin/python3 python3; do
+        if "$python" -c 'import pyatspi' 2>/dev/null; then
+            command -v "$python"
+            return 0
+        fi
+    done
+    return 1
+}
+
+a11y_bus_owned() {
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'
+}
+
+# The rows as a screen reader reads them, over a private session bus and accessibility bus.
+check_accessibility() {
+    local python
+    python=$(atspi_python) || { echo "SKIP: python3-pyatspi is not installed" >&2; exit $SKIP; }
+    [[ -x "$AT_SPI_LAUNCHER" ]] || { echo "SKIP: at-spi2-core is not installed" >&2; exit $SKIP; }
+    require_tools dbus-daemon dbus-send
+    start_session
+    # This check alone gets a session bus; the launcher is ours too, not one the bus starts.
+    spawn dbus-daemon --session --nofork --print-address=3 3>"$work/bus"
+    wait_until 10 grep -q . "$work/bus" || fail "the session bus did not start"
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+    spawn "$AT_SPI_LAUNCHER" --launch-immediately >/dev/null
+    wait_until 10 a11y_bus_owned || fail "the accessibility bus launcher did not take org.a11y.Bus"
+    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    start_gadget
+    "$python" "$here/atspi_rows.py" 20 || fail "C:'s row is not readable over AT-SPI"
+}
+
 # The colour of the bare desktop under the moved gadget: Xvfb's root is black.
 root_colour() {
     grab "$work/corner.ppm" $((SCREEN_W - 2)) $((SCREEN_H - 2)) 1 1
@@ -316,7 +425,7 @@ check_hung_mount() {
 }
 
 case "$check" in
-geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hints_survive | twice | stale_lock) "check_$check" ;;
+geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hints_survive | twice | stale_lock | hints | accessibility) "check_$check" ;;
 # The same under a compositing manager, where the window is also alpha-blended.
 clickthrough_composited | screenshot_composited) COMPOSITOR=xcompmgr "check_${check%_composited}" ;;
 hung_mount) check_hung_mount ;;

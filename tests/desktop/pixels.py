@@ -5,6 +5,9 @@
   pixels.py find FILE RRGGBB MARGIN    x y of a pixel of this colour whose square of
                                        2*MARGIN+1 is all this colour (exit 1 if none)
   pixels.py find-not FILE RRGGBB MARGIN  the same for a pixel with no such colour around it
+  pixels.py lines FILE RRGGBB MARGIN   how many lines of text lie on a background of this
+                                       colour: bands of rows with other pixels, leaving out
+                                       a frame MARGIN pixels wide
 """
 import sys
 
@@ -53,6 +56,18 @@ def find(path, colour, margin, want):
     return None
 
 
+def text_lines(path, background, margin):
+    width, height, pixels = read_ppm(path)
+    lines, in_line = 0, False
+    for y in range(margin, height - margin):
+        row = pixels[(y * width + margin) * 3:(y * width + width - margin) * 3]
+        inked = any(row[i:i + 3] != background for i in range(0, len(row), 3))
+        if inked and not in_line:
+            lines += 1
+        in_line = inked
+    return lines
+
+
 def main():
     command, path, hexcolour = sys.argv[1:4]
     colour = bytes.fromhex(hexcolour)
@@ -61,6 +76,9 @@ def main():
         print(sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] == colour))
         return 0
     margin = int(sys.argv[4])
+    if command == 'lines':
+        print(text_lines(path, colour, margin))
+        return 0
     found = find(path, colour, margin, command == 'find')
     if not found:
         return 1

@@ -1,5 +1,7 @@
 #include "StripFixture.h"
 #include "platform/widgets/Hints.h"
+
+#include <QAccessible>
 #include "strip/pictures/DrivePictures.h"
 
 using namespace dravik;
@@ -220,4 +222,43 @@ TEST_F(Scan, SizeUnitOutOfRangeShowsZero) {
     EXPECT_EQ(sizeText('D'), "0");
     EXPECT_EQ(label(row::LSizeByte, slotOf('D'))->text(), QString());
     EXPECT_TRUE(label(row::LSize, slotOf('D'))->hint().contains("Total Size: 4,000 b"));
+}
+
+// Screen readers get each row as text: labels by their text, images by what they show, and
+// every control's hint as its description.
+TEST_F(Scan, RowsReadAloudByTheirTextsAndHints) {
+    add('D', {volumes::DRIVE_FIXED, VolumeInformation{"DATA", "ext4"}, FreeSpace{1024, 4096},
+              std::nullopt});
+    strip->disks();
+    const int d = slotOf('D');
+    const struct { QWidget *control; QString name; } cases[] = {
+        {label(row::LSize, d), "1,024"},
+        {label(row::LSizeByte, d), "b"},
+        {label(row::LLabel, d), "DATA"},
+        {label(row::NameDisk, d), "D:"},
+        {image(row::Im, d), "Usage bar D:"},
+        {image(row::ImType, d), "Drive type of D:"},
+        {image(row::ImCD, d), "Door of D:"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.control->accessibleName(), c.name) << c.control->objectName().toStdString();
+    EXPECT_EQ(label(row::LSize, d)->accessibleDescription(), label(row::LSize, d)->hint());
+    EXPECT_EQ(image(row::Im, d)->accessibleDescription(), image(row::Im, d)->hint());
+    EXPECT_EQ(image(row::ImType, d)->accessibleDescription(), "DATA (D:) " + CR + "HDD");
+}
+
+TEST_F(Scan, LabelsAreStaticTextAndImagesGraphics) {
+    strip->disks();
+    const struct { QWidget *control; QAccessible::Role role; } cases[] = {
+        {label(row::LSize, 1), QAccessible::StaticText},
+        {label(row::NameDisk, 1), QAccessible::StaticText},
+        {image(row::Im, 1), QAccessible::Graphic},
+        {image(row::ImType, 1), QAccessible::Graphic},
+    };
+    for (const auto &c : cases) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(c.control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_EQ(accessible->role(), c.role) << c.control->objectName().toStdString();
+        EXPECT_EQ(accessible->text(QAccessible::Name), c.control->accessibleName());
+    }
 }
