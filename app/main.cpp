@@ -1,20 +1,43 @@
 // Dravik: free, used and total space of every drive in a see-through strip on the desktop.
 #include "app/Unit1.h"
+#include "platform/system/DisplayCheck.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/volumes/LinuxVolumes.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+void tell(const QString &message) {
+    std::fprintf(stderr, "dravik: %s\n", message.toLocal8Bit().constData());
+}
+} // namespace
+
 int main(int argc, char **argv) {
     // Only one copy runs; a second one ends silently before it touches anything.
     dravik::SingleInstance guard;
-    if (guard.tryAcquire() == dravik::SingleInstance::Result::HeldByOther)
+    switch (guard.tryAcquire()) {
+    case dravik::SingleInstance::Result::HeldByOther:
         return 0;
+    case dravik::SingleInstance::Result::Unavailable:
+        // Better two copies than none: the user still gets the gadget.
+        tell(QStringLiteral("no single-instance lock: %1; running without it").arg(guard.problem()));
+        break;
+    case dravik::SingleInstance::Result::Acquired:
+        break;
+    }
 
-    // The window places itself and shapes itself through X; on a Wayland session that is
-    // XWayland's job.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY"))
+    // The window places and shapes itself through X; on a Wayland session that is XWayland's
+    // job. Qt would abort without a display it can open, so say plainly what is missing.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const QString problem = dravik::x11DisplayProblem();
+        if (!problem.isEmpty()) {
+            tell(problem);
+            return 1;
+        }
         qputenv("QT_QPA_PLATFORM", "xcb");
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dravik"));

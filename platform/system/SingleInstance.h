@@ -28,9 +28,13 @@ public:
     Result tryAcquire();
     bool isHeld() const;
     QString lockFilePath() const;
+    QString directory() const { return directory_; }
+    // Why the last tryAcquire() answered Unavailable, for the user; empty otherwise.
+    QString problem() const { return problem_; }
 
 private:
     QString directory_;
+    QString problem_;
     std::unique_ptr<QLockFile> lock_;
 };
 

@@ -3,8 +3,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -130,6 +137,69 @@ TEST_F(SingleInstanceTest, AMissingDirectoryIsReportedNotMistakenForAnotherCopy)
 {
     SingleInstance lock(dir.filePath("missing"));
     EXPECT_EQ(lock.tryAcquire(), SingleInstance::Result::Unavailable);
+    EXPECT_TRUE(lock.problem().contains(dir.filePath("missing"))) << lock.problem().toStdString();
+}
+
+// Lock files no live copy holds, of kinds the PID check cannot judge: a copy killed before it
+// wrote its lock, a file cut short, one written while the machine had another name. Left
+// alone, each would make every later start end at once as "another copy".
+TEST_F(SingleInstanceTest, ALeftoverLockThatNamesNoJudgeableHolderIsTakenOver)
+{
+    const struct {
+        const char *what;
+        QByteArray contents;
+    } cases[] = {
+        {"empty", ""},
+        {"cut short", "12"},
+        {"not a lock", "garbage\n"},
+        {"another host, dead PID", "999999\ndravik\nsome-other-host\n"},
+        {"another host, live PID", QByteArray::number(getpid()) + "\ndravik\nsome-other-host\n"},
+    };
+    for (const auto &c : cases) {
+        const QString path = SingleInstance(dir.path()).lockFilePath();
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.contents);
+        }
+        // Written a while ago, as a leftover is.
+        const timespec times[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+
+        SingleInstance next(dir.path());
+        EXPECT_EQ(next.tryAcquire(), SingleInstance::Result::Acquired) << c.what;
+    }
+}
+
+// The same file while someone holds it, or just made by a copy that is still writing it, is
+// another copy's.
+TEST_F(SingleInstanceTest, AnUnjudgeableLockHeldOrJustMadeIsLeftAlone)
+{
+    const QString path = SingleInstance(dir.path()).lockFilePath();
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    {
+        SingleInstance next(dir.path());
+        EXPECT_EQ(next.tryAcquire(), SingleInstance::Result::HeldByOther) << "just made";
+    }
+    const timespec times[2] = {{time(nullptr) - 60, 0}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(futimens(fd, times), 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    {
+        SingleInstance next(dir.path());
+        EXPECT_EQ(next.tryAcquire(), SingleInstance::Result::HeldByOther) << "held";
+    }
+    close(fd);
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(SingleInstanceTest, ALockPathThatIsNoFileIsReportedNotMistakenForAnotherCopy)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("dravik.lock"));
+    SingleInstance lock(dir.path());
+    EXPECT_EQ(lock.tryAcquire(), SingleInstance::Result::Unavailable);
+    EXPECT_FALSE(lock.problem().isEmpty());
 }
 
 TEST(SingleInstanceDirectory, TheOverrideVariableComesFirst)
