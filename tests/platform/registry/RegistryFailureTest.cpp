@@ -23,13 +23,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// In a child, where a failed gtest assertion would not reach the parent.
-void require(bool condition, const char *what)
-{
-    if (!condition)
-        throw std::runtime_error(std::string("not as expected: ") + what);
-}
-
 class RegistryFailure : public StoreFixture {
 protected:
     // Also used in children, hence require.
@@ -46,16 +39,6 @@ protected:
     }
     std::string seeded_;
 };
-
-std::string errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const RegistryError &e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 TEST_F(RegistryFailure, AReadOnlyFolderRefusesWritesAndKeepsTheFile)
 {

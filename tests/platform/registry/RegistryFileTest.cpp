@@ -27,23 +27,6 @@ mode_t modeOf(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
-// In a child, where a failed gtest assertion would not reach the parent.
-void require(bool condition, const char *what)
-{
-    if (!condition)
-        throw std::runtime_error(std::string("not as expected: ") + what);
-}
-
-std::string errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const RegistryError &e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
 class RegistryFile : public StoreFixture {
 protected:
     void SetUp() override

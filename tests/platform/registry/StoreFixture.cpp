@@ -181,4 +181,20 @@ std::string privateMountsUnavailable()
     return {};
 }
 
+void require(bool condition, const char *what)
+{
+    if (!condition)
+        throw std::runtime_error(std::string("not as expected: ") + what);
+}
+
+std::string errorOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const RegistryError &e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
 } // namespace dravik::registry::test

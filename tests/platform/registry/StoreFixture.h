@@ -33,6 +33,12 @@ protected:
 // Runs body in a forked child. body fills a report of named facts that the parent checks;
 // an exception in the child is reported as "exception".
 using Report = std::map<std::string, std::string>;
+
+// In a child, where a failed gtest assertion would not reach the parent: throws.
+void require(bool condition, const char *what);
+
+// The message of the RegistryError that action throws, or "(no error)".
+std::string errorOf(const std::function<void()> &action);
 Report runInChild(const std::function<void(Report &)> &body);
 
 // Makes `dir` read-only for this process: a read-only bind mount in a private mount
