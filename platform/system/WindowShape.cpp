@@ -14,6 +14,15 @@ WindowShape::WindowShape(QWidget *window, QColor key)
     : QObject(window), window_(window), key_(key.rgb() & 0xFFFFFFu)
 {
     window->installEventFilter(this);
+    watchNativeWindow();
+}
+
+// Exposures paint the native window without an update request of the widget, e.g. the first
+// paint of a shown window on X11.
+void WindowShape::watchNativeWindow()
+{
+    if (QWindow *handle = window_->windowHandle())
+        handle->installEventFilter(this);
 }
 
 void WindowShape::scheduleUpdate()
@@ -23,7 +32,7 @@ void WindowShape::scheduleUpdate()
     pending_ = true;
     QTimer::singleShot(0, this, [this] {
         if (pending_)
-            updateNow();
+            scheduledUpdate();
     });
 }
 
@@ -39,12 +48,66 @@ QImage WindowShape::render() const
 void WindowShape::updateNow()
 {
     pending_ = false;
-    const QRegion shape = visibleRegion(render(), key_);
+    target_ = visibleRegion(render(), key_);
+    setRegion(target_);
+}
+
+void WindowShape::setRegion(const QRegion &shape)
+{
     if (applied_ && shape == region_)
         return;
     region_ = shape;
     applied_ = true;
     applyMask();
+}
+
+// The widget's repaint runs, and reaches the screen, right after its update request has passed
+// the filter. Pixels it vacates are key-coloured from then on, so they leave the mask first;
+// pixels it adds were key-coloured until then, so they join it only afterwards.
+void WindowShape::narrowBeforePaint()
+{
+    pending_ = false;
+    target_ = visibleRegion(render(), key_);
+    if (!onScreen()) {
+        // Nothing shown yet: the whole shape at once, and again once the pending changes are in.
+        setRegion(target_);
+        scheduleUpdate();
+        return;
+    }
+    if (target_ == region_)
+        return; // the steady case: nothing to narrow or widen
+    setRegion(applied_ ? region_.intersected(target_) : target_);
+    if (region_ == target_ || widenPending_)
+        return;
+    widenPending_ = true;
+    QTimer::singleShot(0, this, &WindowShape::widenAfterPaint);
+}
+
+bool WindowShape::onScreen() const
+{
+    const QWindow *handle = window_->windowHandle();
+    return window_->isVisible() && handle && handle->isExposed();
+}
+
+void WindowShape::widenAfterPaint()
+{
+    widenPending_ = false;
+    setRegion(target_);
+}
+
+// Shown, resized or laid out: a repaint may still be on its way, so what grows waits for it.
+void WindowShape::scheduledUpdate()
+{
+    if (!onScreen()) {
+        updateNow();
+        return;
+    }
+    pending_ = false;
+    target_ = visibleRegion(render(), key_);
+    const QRegion kept = applied_ ? region_.intersected(target_) : target_;
+    setRegion(kept);
+    if (kept != target_)
+        window_->update(target_.subtracted(kept)); // its request widens the mask after the paint
 }
 
 void WindowShape::applyMask()
@@ -111,18 +174,24 @@ QRegion WindowShape::visibleRegion(const QImage &source, QRgb key)
 
 bool WindowShape::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == window_->windowHandle()
+        && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest))
+        narrowBeforePaint();
     if (watched == window_) {
         switch (event->type()) {
         case QEvent::WinIdChange:
             // A re-created native window starts without a shape.
+            watchNativeWindow();
             applyMask();
             scheduleUpdate();
             break;
         case QEvent::Show:
         case QEvent::Resize:
         case QEvent::LayoutRequest:
-        case QEvent::UpdateRequest: // something in the window was repainted: its shape may differ
             scheduleUpdate();
+            break;
+        case QEvent::UpdateRequest: // the window is about to be repainted: its shape may differ
+            narrowBeforePaint();
             break;
         default:
             break;

@@ -33,13 +33,23 @@ protected:
 
 private:
     QImage render() const;
+    void watchNativeWindow();
+    bool onScreen() const;
+    // Takes the shape of the window as it is now, narrowing the mask at once; any widening waits
+    // until the pixels that widen it have reached the screen.
+    void narrowBeforePaint();
+    void widenAfterPaint();
+    void scheduledUpdate();
+    void setRegion(const QRegion &shape);
     void applyMask();
 
     QWidget *window_;
     QRgb key_;
     bool pending_ = false;
+    bool widenPending_ = false;
     bool applied_ = false;
-    QRegion region_;
+    QRegion region_; // the mask as set
+    QRegion target_; // the shape of the latest picture
 };
 
 } // namespace dravik

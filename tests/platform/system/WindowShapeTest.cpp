@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -243,6 +245,68 @@ TEST_F(WindowShapeWidget, FollowsRepaintsOfTheShownWindowByItself)
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 70, 13)));
+}
+
+// The mask the native window has each time the window repaints part of itself on the screen.
+// The shape's own renderings paint all of the window; repaints of the screen only what changed.
+class MaskAtRepaint : public QObject {
+public:
+    explicit MaskAtRepaint(QWidget *window) : window_(window) { window->installEventFilter(this); }
+    std::vector<QRegion> masks;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint
+            && static_cast<QPaintEvent *>(event)->region() != QRegion(window_->rect()))
+            masks.push_back(window_->windowHandle()->mask());
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
+// When the window repaints a change, the mask holds only pixels that are painted both before
+// and after it: vacated pixels turn key-coloured, new ones are key-coloured until then.
+TEST_F(WindowShapeWidget, TheMaskAtARepaintHoldsOnlyPixelsPaintedBeforeAndAfter)
+{
+    struct Case {
+        const char *name;
+        std::function<void(PartPainter &)> change;
+        QRegion after;
+    };
+    const QRegion before(300, 10, 70, 13);
+    const Case cases[] = {
+        {"a text narrows", [](PartPainter &text) { text.paintedWidth = 20; text.update(); },
+         QRegion(300, 10, 20, 13)},
+        {"a text widens", [](PartPainter &text) { text.paintedWidth = 90; text.update(); },
+         QRegion(300, 10, 90, 13)},
+        {"a part is hidden", [](PartPainter &text) { text.hide(); }, QRegion()},
+        {"a part moves", [](PartPainter &text) { text.move(320, 10); }, QRegion(320, 10, 70, 13)},
+    };
+    for (const Case &c : cases) {
+        auto *text = new PartPainter(&window);
+        text->setGeometry(300, 10, 100, 13);
+        text->paintedWidth = 70;
+        text->show();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.name;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sameArea(shown(), before); })) << c.name;
+        QTest::qWait(20); // nothing of the set-up left pending
+
+        MaskAtRepaint spy(&window);
+        c.change(*text);
+        QTest::qWait(50);
+        ASSERT_FALSE(spy.masks.empty()) << c.name << ": the window was not repainted";
+        // Later repaints (exposures of the widened mask) paint the new picture only.
+        const QRegion atRepaint = spy.masks.front().intersected(window.rect());
+        EXPECT_TRUE(sameArea(atRepaint, before.intersected(c.after)))
+            << c.name << ": key colour shown";
+        EXPECT_TRUE(sameArea(shown().intersected(window.rect()), c.after)) << c.name;
+        delete text;
+        QApplication::processEvents();
+    }
 }
 
 } // namespace
