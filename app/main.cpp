@@ -22,7 +22,8 @@ int main(int argc, char **argv) {
         return 0;
     case dravik::SingleInstance::Result::Unavailable:
         // Better two copies than none: the user still gets the gadget.
-        tell(QStringLiteral("no single-instance lock: %1; running without it").arg(guard.problem()));
+        tell(
+            QStringLiteral("no single-instance lock: %1; running without it").arg(guard.problem()));
         break;
     case dravik::SingleInstance::Result::Acquired:
         break;

@@ -11,7 +11,7 @@ namespace dravik {
 
 // The settings every room reads; the Setup panel's holders mirror them.
 struct SettingsModel {
-    std::uint8_t SizeUnit = 1;  // 1..4: byte, Kbyt, Mbyt, Gbyt
+    std::uint8_t SizeUnit = 1; // 1..4: byte, Kbyt, Mbyt, Gbyt
     bool ShowTypeIcon = true;
     bool ShowBar = true;
     std::int32_t LabelMode = 1; // 1 right of the editor area, 2 over the bar, 3 hidden

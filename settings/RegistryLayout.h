@@ -31,6 +31,8 @@ inline constexpr const char *Label = "Label";
 // A value of a drive's subkey is a link when its name contains this, case-sensitively.
 inline constexpr const char *LinkMark = "Link";
 
-inline bool isLinkValueName(const std::string &name) { return name.find(LinkMark) != std::string::npos; }
+inline bool isLinkValueName(const std::string &name) {
+    return name.find(LinkMark) != std::string::npos;
+}
 
 } // namespace dravik::layout

@@ -26,7 +26,8 @@ std::optional<std::int32_t> toInt32(const QString &kept) {
     }
     if (negative)
         value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max() || value < std::numeric_limits<std::int32_t>::min())
+    if (value > std::numeric_limits<std::int32_t>::max() ||
+        value < std::numeric_limits<std::int32_t>::min())
         return std::nullopt;
     return std::int32_t(value);
 }
@@ -74,7 +75,8 @@ TransAction transFrom(const QString &stored) {
 }
 
 RefreshPeriod refreshPeriodFrom(const QString &updateTime) {
-    const RefreshPeriod fallback{QString::number(DefaultPeriodSeconds), DefaultPeriodSeconds * 1000};
+    const RefreshPeriod fallback{QString::number(DefaultPeriodSeconds),
+                                 DefaultPeriodSeconds * 1000};
     if (updateTime.isEmpty())
         return fallback;
     const QString kept = KeepNumberChars(updateTime);

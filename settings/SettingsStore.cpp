@@ -130,7 +130,8 @@ void SettingsStore::LoadSettings() {
     } catch (const std::exception &e) {
         canSave_ = false;
         notices << failureNotice(QStringLiteral("Dravik cannot create its settings keys"), reg, e)
-                << QStringLiteral("It goes on with the settings it could read and saves no changes.");
+                << QStringLiteral(
+                       "It goes on with the settings it could read and saves no changes.");
     }
 
     // 3 and 5. The main key's values; step 4 needs the key of each drive open in turn, so the
@@ -255,8 +256,9 @@ void SettingsStore::SaveLinks(int slot, const QString &label) {
         reg.writeString(layout::Label, toStore(label));
         reg.closeKey();
     } catch (const std::exception &e) {
-        notices << failureNotice(
-            QStringLiteral("Dravik could not save the label of drive %1").arg(QLatin1Char(driveLetter(slot))), reg, e);
+        notices << failureNotice(QStringLiteral("Dravik could not save the label of drive %1")
+                                     .arg(QLatin1Char(driveLetter(slot))),
+                                 reg, e);
     }
     notices << problemsOf(reg);
     showNotices(notices);

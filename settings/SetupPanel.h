@@ -37,15 +37,18 @@ public:
     QLineEdit *Edit1() const { return edit1_; } // refresh period in seconds, as typed
 
     // The five swatches in the order of the stored values Color1..Color5.
-    std::array<Panel *, 5> swatches() const { return {panel8_, panel9_, panel10_, panel11_, panel20_}; }
+    std::array<Panel *, 5> swatches() const {
+        return {panel8_, panel9_, panel10_, panel11_, panel20_};
+    }
 
     // Mirrors: each shows its setting the way the panel always shows it.
-    void setUnit(int sizeUnit);           // Panel15's caption from UnitCaptions
-    void setShowTypeIcon(bool on);        // Panel16: "Show" on blue, "Hide" on red
-    void setShowBar(bool on);             // Panel17: the same
-    void setLabelMode(std::int32_t mode); // Panel20: 1 "label" right, 2 "label" left, 3 none, centred
-    void setBarDirection(bool on);        // legend order: off puts "free space" at the left
-    bool legendReversed() const;          // "used space" stands at the left
+    void setUnit(int sizeUnit);    // Panel15's caption from UnitCaptions
+    void setShowTypeIcon(bool on); // Panel16: "Show" on blue, "Hide" on red
+    void setShowBar(bool on);      // Panel17: the same
+    void
+    setLabelMode(std::int32_t mode); // Panel20: 1 "label" right, 2 "label" left, 3 none, centred
+    void setBarDirection(bool on);   // legend order: off puts "free space" at the left
+    bool legendReversed() const;     // "used space" stands at the left
 
 private:
     static void setShowButton(Panel *button, bool on);

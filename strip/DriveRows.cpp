@@ -175,9 +175,10 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
         editor->setObjectName(rowName(row::Label_Edit, n));
         editor->setGeometry(40, t - 7, 200, 13);
         editor->setFont(windowFont());
-        editor->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid black; padding: 0px;"
-                                             " margin: 0px; background-color: %1; color: %2; }")
-                                  .arg(toQColor(s.FreeColor).name(), toQColor(s.LabelColor).name()));
+        editor->setStyleSheet(
+            QStringLiteral("QLineEdit { border: 1px solid black; padding: 0px;"
+                           " margin: 0px; background-color: %1; color: %2; }")
+                .arg(toQColor(s.FreeColor).name(), toQColor(s.LabelColor).name()));
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(editor, &QWidget::customContextMenuRequested, editor,
                          [editor, menu = QPointer<QMenu>(PopupMenu1)](QPoint p) {
@@ -188,9 +189,9 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
         editor->hide();
 
         const int labelLeft = s.LabelMode == 1 ? 240 : s.LabelMode == 2 ? 265 : 0;
-        auto *label = makeLabel(form, row::LLabel, n, QString(), {labelLeft, t - 7, 8, 13},
-                                clSilver, false, true,
-                                s.LabelMode == 1 ? Qt::AlignRight : Qt::AlignLeft);
+        auto *label =
+            makeLabel(form, row::LLabel, n, QString(), {labelLeft, t - 7, 8, 13}, clSilver, false,
+                      true, s.LabelMode == 1 ? Qt::AlignRight : Qt::AlignLeft);
         label->setPopupMenu(PopupMenu1);
         bindDoubleClick(label, h, &RowHandlers::Im_1DblClick);
         bindMouseTrio(label, h);
@@ -215,8 +216,8 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
         bindMouseTrio(letter, h);
         letter->show();
 
-        auto *shadow = makeLabel(form, row::LSizeShad, n, QStringLiteral("0"),
-                                 {376, t - 6, 8, 13}, clBlack, true, false, Qt::AlignRight);
+        auto *shadow = makeLabel(form, row::LSizeShad, n, QStringLiteral("0"), {376, t - 6, 8, 13},
+                                 clBlack, true, false, Qt::AlignRight);
         shadow->setPopupMenu(PopupMenu1);
         bindDoubleClick(shadow, h, &RowHandlers::Im_1DblClick);
         bindMouseTrio(shadow, h);
@@ -230,8 +231,8 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
         size->show();
 
         // The unit letter takes no events and offers no menu.
-        makeLabel(form, row::LSizeByte, n, QStringLiteral("b"), {385, t - 7, 8, 13}, clRed,
-                  false, false, Qt::AlignLeft)
+        makeLabel(form, row::LSizeByte, n, QStringLiteral("b"), {385, t - 7, 8, 13}, clRed, false,
+                  false, Qt::AlignLeft)
             ->show();
     }
 

@@ -19,16 +19,16 @@ class FrameworkLabel;
 
 // Prefixes of the row controls.
 namespace row {
-inline constexpr char Im[] = "Im_";                  // CanvasImage, the usage bar
-inline constexpr char Label_Edit[] = "Label_Edit_";  // QLineEdit, the label editor
-inline constexpr char LLabel[] = "LLabel_";          // FrameworkLabel, the drive label
-inline constexpr char ImCD[] = "ImCD_";              // CanvasImage, the CD door icon
-inline constexpr char NameDisk[] = "NameDisk_";      // FrameworkLabel, the letter and colon
-inline constexpr char LSizeShad[] = "LSizeShad_";    // FrameworkLabel, the size's shadow
-inline constexpr char LSize[] = "LSize_";            // FrameworkLabel, the free size
-inline constexpr char LSizeByte[] = "LSizeByte_";    // FrameworkLabel, the unit letter
-inline constexpr char ImType[] = "ImType_";          // CanvasImage, the drive-type icon
-inline constexpr char Menu[] = "Menu_";              // QMenu, the drive menu
+inline constexpr char Im[] = "Im_";                 // CanvasImage, the usage bar
+inline constexpr char Label_Edit[] = "Label_Edit_"; // QLineEdit, the label editor
+inline constexpr char LLabel[] = "LLabel_";         // FrameworkLabel, the drive label
+inline constexpr char ImCD[] = "ImCD_";             // CanvasImage, the CD door icon
+inline constexpr char NameDisk[] = "NameDisk_";     // FrameworkLabel, the letter and colon
+inline constexpr char LSizeShad[] = "LSizeShad_";   // FrameworkLabel, the size's shadow
+inline constexpr char LSize[] = "LSize_";           // FrameworkLabel, the free size
+inline constexpr char LSizeByte[] = "LSizeByte_";   // FrameworkLabel, the unit letter
+inline constexpr char ImType[] = "ImType_";         // CanvasImage, the drive-type icon
+inline constexpr char Menu[] = "Menu_";             // QMenu, the drive menu
 } // namespace row
 
 // The control of a row, looked up by name among form's own children.

@@ -23,12 +23,18 @@ struct TypeLook {
 
 TypeLook typeLook(int type) {
     switch (type) {
-    case volumes::DRIVE_REMOVABLE: return {pictures::Image_rem_b(), "Removable"};
-    case volumes::DRIVE_FIXED: return {pictures::Image_hdd_b(), "HDD"};
-    case volumes::DRIVE_REMOTE: return {pictures::Image_net_b(), "Remote"};
-    case volumes::DRIVE_CDROM: return {pictures::Image_cd_b(), "CDROM"};
-    case volumes::DRIVE_RAMDISK: return {pictures::Image_hdd_b(), "RAM Disk"};
-    default: return {pictures::Image_un_b(), "Unknown Disk"};
+    case volumes::DRIVE_REMOVABLE:
+        return {pictures::Image_rem_b(), "Removable"};
+    case volumes::DRIVE_FIXED:
+        return {pictures::Image_hdd_b(), "HDD"};
+    case volumes::DRIVE_REMOTE:
+        return {pictures::Image_net_b(), "Remote"};
+    case volumes::DRIVE_CDROM:
+        return {pictures::Image_cd_b(), "CDROM"};
+    case volumes::DRIVE_RAMDISK:
+        return {pictures::Image_hdd_b(), "RAM Disk"};
+    default:
+        return {pictures::Image_un_b(), "Unknown Disk"};
     }
 }
 
@@ -126,13 +132,12 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
 
     // The hints always count bytes, whatever unit the row shows.
     const QString letter = QString(QLatin1Char(L)) + QLatin1Char(':');
-    const QString sizeHint = volumeName + QLatin1String(" (") + letter + QLatin1String(") ") +
-                             QString::fromStdString(info->fileSystemName) + CR +
-                             QLatin1String("Total Size: ") + longinttostr(totalBytes, 1, sep) +
-                             QLatin1String(" b") + CR + QLatin1String("Used Size: ") +
-                             longinttostr(totalBytes - freeBytes, 1, sep) + QLatin1String(" b") +
-                             CR + QLatin1String("Free Size: ") + longinttostr(freeBytes, 1, sep) +
-                             QLatin1String(" b");
+    const QString sizeHint =
+        volumeName + QLatin1String(" (") + letter + QLatin1String(") ") +
+        QString::fromStdString(info->fileSystemName) + CR + QLatin1String("Total Size: ") +
+        longinttostr(totalBytes, 1, sep) + QLatin1String(" b") + CR + QLatin1String("Used Size: ") +
+        longinttostr(totalBytes - freeBytes, 1, sep) + QLatin1String(" b") + CR +
+        QLatin1String("Free Size: ") + longinttostr(freeBytes, 1, sep) + QLatin1String(" b");
     QString typeHint = volumeName + QLatin1String(" (") + letter + QLatin1String(") ");
 
     CanvasImage *icon = r.ImType;

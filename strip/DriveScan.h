@@ -32,7 +32,8 @@ public:
 
 private:
     enum class Pass { Full, OneSlot };
-    void scanSlot(int n, const RowControls &controls, Pass pass, const NumberSeparators &separators);
+    void scanSlot(int n, const RowControls &controls, Pass pass,
+                  const NumberSeparators &separators);
     NumberSeparators separators() const;
 
     QWidget *form_;

@@ -63,11 +63,20 @@ void roundAt(Decimal &d, std::size_t position) {
 QString longinttostr(std::int64_t value, int sizeUnit, const NumberSeparators &separators) {
     long double x = static_cast<long double>(value);
     switch (sizeUnit) {
-    case 1: break;
-    case 2: x /= 1024.0L; break;
-    case 3: x /= 1048576.0L; break;
-    case 4: x /= 1073741824.0L; break;
-    default: x = 0.0L; break;
+    case 1:
+        break;
+    case 2:
+        x /= 1024.0L;
+        break;
+    case 3:
+        x /= 1048576.0L;
+        break;
+    case 4:
+        x /= 1073741824.0L;
+        break;
+    default:
+        x = 0.0L;
+        break;
     }
     const bool negative = x < 0.0L;
     Decimal d = exactDigits(std::fabs(x));

@@ -30,9 +30,11 @@ int freeWidth(int width, std::int64_t Free, std::int64_t Total) {
     if (Total != 0) {
         // The product is formed in long double: exact below 2^64, where the 64-bit product
         // would be, and no drive size can overflow it.
-        const long double product = static_cast<long double>(width) * static_cast<long double>(Free);
+        const long double product =
+            static_cast<long double>(width) * static_cast<long double>(Free);
         constexpr long double limit = std::numeric_limits<int>::max();
-        const long double share = std::clamp(product / static_cast<long double>(Total), -limit, limit);
+        const long double share =
+            std::clamp(product / static_cast<long double>(Total), -limit, limit);
         columns = static_cast<int>(roundHalfEven(share)); // ties go to the even column
     }
     if (Free != 0 && columns == 0)
@@ -63,8 +65,12 @@ const char LastPaintProperty[] = "dravik_risovanie";
 QByteArray paintInputs(const CanvasImage &bar, int columns, const BarColors &colors) {
     // Free columns beyond either edge are clipped away alike.
     const int shown = std::clamp(columns, 0, std::max(bar.width(), 0));
-    const std::array<qint64, 7> inputs{bar.width(), bar.height(), shown, colors.FreeColor,
-                                       colors.UsedColor, colors.BorderColor,
+    const std::array<qint64, 7> inputs{bar.width(),
+                                       bar.height(),
+                                       shown,
+                                       colors.FreeColor,
+                                       colors.UsedColor,
+                                       colors.BorderColor,
                                        bar.picture().cacheKey()};
     return QByteArray(reinterpret_cast<const char *>(inputs.data()), sizeof inputs);
 }

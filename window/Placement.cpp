@@ -6,31 +6,26 @@
 
 namespace dravik {
 
-QPoint topRightCorner(const QRect &workArea, const QSize &window)
-{
+QPoint topRightCorner(const QRect &workArea, const QSize &window) {
     return {workArea.x() + workArea.width() - window.width(), workArea.y()};
 }
 
-QPoint bottomRightCorner(const QRect &workArea, const QSize &window)
-{
+QPoint bottomRightCorner(const QRect &workArea, const QSize &window) {
     return {workArea.x() + workArea.width() - window.width(),
             workArea.y() + workArea.height() - window.height()};
 }
 
-QRect primaryWorkArea()
-{
+QRect primaryWorkArea() {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void moveToTopRight(QWidget *window)
-{
+void moveToTopRight(QWidget *window) {
     // The frameless window's frame is the window itself, so its size is what must fit.
     window->move(topRightCorner(primaryWorkArea(), window->frameGeometry().size()));
 }
 
-void moveToBottomRight(QWidget *window)
-{
+void moveToBottomRight(QWidget *window) {
     window->move(bottomRightCorner(primaryWorkArea(), window->frameGeometry().size()));
 }
 

@@ -18,8 +18,7 @@ using dravik::registry::Registry;
 constexpr const char *kMainKey = "Software\\Olmesta Corporation\\Dravik";
 constexpr const char *kLetters = "CDEFGHIJKLMNOPQRSTUVWXYZ";
 
-std::string driveKey(char letter)
-{
+std::string driveKey(char letter) {
     std::string key = kMainKey;
     key += '\\';
     key += letter;
@@ -29,14 +28,12 @@ std::string driveKey(char letter)
 // A store in a fresh directory under base, removed at the end.
 class TempStore {
 public:
-    explicit TempStore(const std::string &base)
-    {
+    explicit TempStore(const std::string &base) {
         std::string pattern = base + "/dravik-registry-bench-XXXXXX";
         if (::mkdtemp(pattern.data()))
             dir_ = pattern;
     }
-    ~TempStore()
-    {
+    ~TempStore() {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }
@@ -51,29 +48,27 @@ private:
 // every value, as `changes` says.
 enum Changes { kNothing, kOneValue, kEveryValue };
 
-void fullSave(const std::string &path, Changes changes = kNothing, long round = 0)
-{
+void fullSave(const std::string &path, Changes changes = kNothing, long round = 0) {
     const std::string mark = changes == kNothing ? std::string() : std::to_string(round % 2);
     Registry reg(path);
     reg.openKey(kMainKey, true);
-    for (const char *name : {"Color1", "Color2", "Color3", "Color4", "Color5", "LabelType",
-                             "TypeFormat", "ShowType", "ShowSize", "UpdateTime", "Trans",
-                             "Direction"})
+    for (const char *name :
+         {"Color1", "Color2", "Color3", "Color4", "Color5", "LabelType", "TypeFormat", "ShowType",
+          "ShowSize", "UpdateTime", "Trans", "Direction"})
         reg.writeString(name, std::string_view(name) == "UpdateTime"
                                   ? "10" + mark
                                   : "16711935" + (changes == kEveryValue ? mark : std::string()));
     reg.closeKey();
     for (const char *letter = kLetters; *letter; ++letter) {
         reg.openKey(driveKey(*letter), true);
-        reg.writeString("Label", std::string("Drive ") + *letter
-                                     + (changes == kEveryValue ? mark : std::string()));
+        reg.writeString("Label", std::string("Drive ") + *letter +
+                                     (changes == kEveryValue ? mark : std::string()));
         reg.closeKey();
     }
 }
 
 // A saved store with a few links, as a user's would be.
-void seed(const std::string &path)
-{
+void seed(const std::string &path) {
     fullSave(path);
     Registry reg(path);
     for (const char letter : {'C', 'D', 'E'}) {
@@ -87,8 +82,7 @@ void seed(const std::string &path)
 
 const char *baseDir(int which) { return which == 0 ? "/dev/shm" : "/tmp"; }
 
-void BM_FullSave(benchmark::State &state)
-{
+void BM_FullSave(benchmark::State &state) {
     TempStore store(baseDir(static_cast<int>(state.range(0))));
     if (!store.ok()) {
         state.SkipWithError("no temporary directory");
@@ -97,15 +91,14 @@ void BM_FullSave(benchmark::State &state)
     seed(store.path());
     for (auto _ : state)
         fullSave(store.path());
-    state.SetLabel(std::string(baseDir(static_cast<int>(state.range(0))))
-                   + ", 36 values in 25 commits");
+    state.SetLabel(std::string(baseDir(static_cast<int>(state.range(0)))) +
+                   ", 36 values in 25 commits");
 }
 BENCHMARK(BM_FullSave)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A save after the user changed settings: one value (the period), or every value (25 keys
 // that each must be rewritten).
-void BM_FullSaveChanged(benchmark::State &state)
-{
+void BM_FullSaveChanged(benchmark::State &state) {
     const int base = static_cast<int>(state.range(0));
     const auto changes = static_cast<Changes>(state.range(1));
     TempStore store(baseDir(base));
@@ -117,8 +110,8 @@ void BM_FullSaveChanged(benchmark::State &state)
     long round = 0;
     for (auto _ : state)
         fullSave(store.path(), changes, ++round);
-    state.SetLabel(std::string(baseDir(base))
-                   + (changes == kOneValue ? ", one value changed" : ", every value changed"));
+    state.SetLabel(std::string(baseDir(base)) +
+                   (changes == kOneValue ? ", one value changed" : ", every value changed"));
 }
 BENCHMARK(BM_FullSaveChanged)
     ->Args({0, kOneValue})
@@ -128,8 +121,7 @@ BENCHMARK(BM_FullSaveChanged)
     ->Unit(benchmark::kMicrosecond);
 
 // The settings load: the main key's twelve values, each drive key's Label and links.
-void BM_LoadSettings(benchmark::State &state)
-{
+void BM_LoadSettings(benchmark::State &state) {
     TempStore store("/dev/shm");
     seed(store.path());
     for (auto _ : state) {
@@ -149,8 +141,7 @@ void BM_LoadSettings(benchmark::State &state)
 BENCHMARK(BM_LoadSettings)->Unit(benchmark::kMicrosecond);
 
 // Parsing grows linearly with the file: n values spread over n / 10 keys.
-void BM_LoadLargeStore(benchmark::State &state)
-{
+void BM_LoadLargeStore(benchmark::State &state) {
     TempStore store("/dev/shm");
     const auto count = static_cast<int>(state.range(0));
     {

@@ -78,7 +78,8 @@ void BM_FullRefreshMovingBars(benchmark::State &state) {
     for (auto _ : state) {
         ++tick;
         for (auto &[letter, drive] : g.volumes.drives)
-            drive.space->freeBytes = (drive.space->freeBytes + 5'000'000'017ull + tick) % drive.space->totalBytes;
+            drive.space->freeBytes =
+                (drive.space->freeBytes + 5'000'000'017ull + tick) % drive.space->totalBytes;
         g.strip.refresh();
     }
 }

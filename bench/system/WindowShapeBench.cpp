@@ -15,8 +15,7 @@ struct Gadget {
     dravik::WindowShape *shape;
     std::vector<QLabel *> sizes;
 
-    Gadget()
-    {
+    Gadget() {
         window.resize(422, 354);
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, QColor(128, 0, 0));
@@ -48,8 +47,7 @@ struct Gadget {
     }
 };
 
-void BM_ShapeUpdateUnchanged(benchmark::State &state)
-{
+void BM_ShapeUpdateUnchanged(benchmark::State &state) {
     Gadget gadget;
     gadget.shape->updateNow();
     for (auto _ : state)
@@ -57,8 +55,7 @@ void BM_ShapeUpdateUnchanged(benchmark::State &state)
 }
 BENCHMARK(BM_ShapeUpdateUnchanged)->Unit(benchmark::kMicrosecond);
 
-void BM_ShapeUpdateChanged(benchmark::State &state)
-{
+void BM_ShapeUpdateChanged(benchmark::State &state) {
     Gadget gadget;
     int tick = 0;
     for (auto _ : state) {
@@ -68,8 +65,7 @@ void BM_ShapeUpdateChanged(benchmark::State &state)
 }
 BENCHMARK(BM_ShapeUpdateChanged)->Unit(benchmark::kMicrosecond);
 
-void BM_VisibleRegionOnly(benchmark::State &state)
-{
+void BM_VisibleRegionOnly(benchmark::State &state) {
     Gadget gadget;
     QImage picture = gadget.window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (auto _ : state)
@@ -79,9 +75,9 @@ BENCHMARK(BM_VisibleRegionOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -13,8 +13,7 @@ namespace {
 
 using namespace dravik::volumes;
 
-std::unique_ptr<LinuxVolumes> makeLayer(MemoryLetterStore &store)
-{
+std::unique_ptr<LinuxVolumes> makeLayer(MemoryLetterStore &store) {
     LinuxVolumesOptions o;
     o.probePath = DRAVIK_PROBE_PATH;
     o.letterStore = &store;
@@ -22,8 +21,7 @@ std::unique_ptr<LinuxVolumes> makeLayer(MemoryLetterStore &store)
 }
 
 // What the scan of the program asks per letter.
-void askAllLetters(LinuxVolumes &v)
-{
+void askAllLetters(LinuxVolumes &v) {
     for (char l = 'C'; l <= 'Z'; ++l) {
         benchmark::DoNotOptimize(v.driveType(l));
         benchmark::DoNotOptimize(v.volumeInformation(l));
@@ -31,8 +29,7 @@ void askAllLetters(LinuxVolumes &v)
     }
 }
 
-void BM_ScanThroughLayer(benchmark::State &state)
-{
+void BM_ScanThroughLayer(benchmark::State &state) {
     MemoryLetterStore store;
     auto v = makeLayer(store);
     v->beginScan(); // the probe started, labels probed once
@@ -47,8 +44,7 @@ void BM_ScanThroughLayer(benchmark::State &state)
 }
 BENCHMARK(BM_ScanThroughLayer)->Unit(benchmark::kMicrosecond);
 
-void BM_Floor(benchmark::State &state)
-{
+void BM_Floor(benchmark::State &state) {
     MemoryLetterStore store;
     auto v = makeLayer(store);
     v->beginScan();
@@ -70,8 +66,7 @@ void BM_Floor(benchmark::State &state)
 }
 BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
 
-void BM_OneDriveRefresh(benchmark::State &state)
-{
+void BM_OneDriveRefresh(benchmark::State &state) {
     MemoryLetterStore store;
     auto v = makeLayer(store);
     v->beginScan();

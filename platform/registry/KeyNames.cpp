@@ -5,13 +5,12 @@ namespace {
 
 // Simple (one-to-one) lower-casing of the capitals that change by a fixed offset or that pair
 // with the next code point. Covers Latin-1, Latin Extended-A, Greek and Cyrillic.
-char32_t foldCodePoint(char32_t c)
-{
+char32_t foldCodePoint(char32_t c) {
     if (c >= U'A' && c <= U'Z')
         return c + 32;
     if (c < 0xC0)
         return c;
-    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)      // À..Þ without ×
+    if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)       // À..Þ without ×
         || (c >= 0x391 && c <= 0x3AB && c != 0x3A2) // Greek Α..Ϋ
         || (c >= 0x410 && c <= 0x42F))              // Cyrillic А..Я
         return c + 32;
@@ -26,16 +25,15 @@ char32_t foldCodePoint(char32_t c)
     if (c == 0x178) // Ÿ
         return 0xFF;
     // Latin Extended-A (İ and ı have no simple partner), then Cyrillic pairs.
-    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)
-        || (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
+    if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177) ||
+        (c >= 0x460 && c <= 0x481) || (c >= 0x48A && c <= 0x4BF) || (c >= 0x4D0 && c <= 0x52F))
         return (c % 2 == 0) ? c + 1 : c;
     if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E) || (c >= 0x4C1 && c <= 0x4CE))
         return (c % 2 == 1) ? c + 1 : c;
     return c;
 }
 
-void appendUtf8(std::string &out, char32_t c)
-{
+void appendUtf8(std::string &out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -51,8 +49,7 @@ void appendUtf8(std::string &out, char32_t c)
 
 } // namespace
 
-std::string foldCase(std::string_view name)
-{
+std::string foldCase(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (std::size_t i = 0; i < name.size(); ++i) {
@@ -62,10 +59,10 @@ std::string foldCase(std::string_view name)
             continue;
         }
         // Only two-byte sequences hold capitals we fold; everything else is copied unchanged.
-        if ((byte & 0xE0) == 0xC0 && i + 1 < name.size()
-            && (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) {
-            const char32_t c = (char32_t(byte & 0x1F) << 6)
-                               | (static_cast<unsigned char>(name[i + 1]) & 0x3F);
+        if ((byte & 0xE0) == 0xC0 && i + 1 < name.size() &&
+            (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) {
+            const char32_t c =
+                (char32_t(byte & 0x1F) << 6) | (static_cast<unsigned char>(name[i + 1]) & 0x3F);
             if (c >= 0x80) { // not an overlong form
                 appendUtf8(out, foldCodePoint(c));
                 ++i;
@@ -77,8 +74,7 @@ std::string foldCase(std::string_view name)
     return out;
 }
 
-std::vector<std::string> splitKeyPath(std::string_view path)
-{
+std::vector<std::string> splitKeyPath(std::string_view path) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start < path.size()) {
@@ -91,8 +87,7 @@ std::vector<std::string> splitKeyPath(std::string_view path)
     return parts;
 }
 
-std::string joinKeyPath(const std::vector<std::string> &components)
-{
+std::string joinKeyPath(const std::vector<std::string> &components) {
     std::string out;
     for (const auto &part : components) {
         if (!out.empty())

@@ -4,14 +4,12 @@
 
 namespace dravik::registry {
 
-const RegValue *RegKey::find(std::string_view name) const
-{
+const RegValue *RegKey::find(std::string_view name) const {
     const auto it = index_.find(foldCase(name));
     return it == index_.end() ? nullptr : &values[it->second];
 }
 
-RegValue &RegKey::set(RegValue value)
-{
+RegValue &RegKey::set(RegValue value) {
     const auto [it, added] = index_.try_emplace(foldCase(value.name), values.size());
     if (added) {
         values.push_back(std::move(value));
@@ -25,8 +23,7 @@ RegValue &RegKey::set(RegValue value)
     return slot;
 }
 
-bool RegKey::erase(std::string_view name)
-{
+bool RegKey::erase(std::string_view name) {
     const auto it = index_.find(foldCase(name));
     if (it == index_.end())
         return false;
@@ -35,32 +32,27 @@ bool RegKey::erase(std::string_view name)
     return true;
 }
 
-void RegKey::reindex()
-{
+void RegKey::reindex() {
     index_.clear();
     for (std::size_t i = 0; i < values.size(); ++i)
         index_.emplace(foldCase(values[i].name), i);
 }
 
-bool RegDocument::exists(const std::vector<std::string> &keyPath) const
-{
+bool RegDocument::exists(const std::vector<std::string> &keyPath) const {
     return spelling_.contains(foldCase(joinKeyPath(keyPath)));
 }
 
-const RegKey *RegDocument::find(const std::vector<std::string> &keyPath) const
-{
+const RegKey *RegDocument::find(const std::vector<std::string> &keyPath) const {
     const auto it = sections_.find(foldCase(joinKeyPath(keyPath)));
     return it == sections_.end() ? nullptr : &keys_[it->second];
 }
 
-RegKey *RegDocument::find(const std::vector<std::string> &keyPath)
-{
+RegKey *RegDocument::find(const std::vector<std::string> &keyPath) {
     const auto it = sections_.find(foldCase(joinKeyPath(keyPath)));
     return it == sections_.end() ? nullptr : &keys_[it->second];
 }
 
-RegKey &RegDocument::ensure(const std::vector<std::string> &keyPath)
-{
+RegKey &RegDocument::ensure(const std::vector<std::string> &keyPath) {
     std::string spelled;
     std::string folded;
     for (const auto &part : keyPath) {

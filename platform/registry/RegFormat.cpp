@@ -13,15 +13,13 @@ constexpr std::array<std::string_view, 5> kRoots = {"hkey_local_machine", "hkey_
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trimLeft(std::string_view s)
-{
+std::string_view trimLeft(std::string_view s) {
     while (!s.empty() && isBlank(s.front()))
         s.remove_prefix(1);
     return s;
 }
 
-std::string_view trimRight(std::string_view s)
-{
+std::string_view trimRight(std::string_view s) {
     while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     return s;
@@ -29,8 +27,7 @@ std::string_view trimRight(std::string_view s)
 
 // Reads a quoted, escaped text starting at s[pos] == '"'. Gives the position after the closing
 // quote, or npos when the text does not end on this line.
-std::size_t readQuoted(std::string_view s, std::size_t pos, std::string &out)
-{
+std::size_t readQuoted(std::string_view s, std::size_t pos, std::string &out) {
     for (std::size_t i = pos + 1; i < s.size(); ++i) {
         const char c = s[i];
         if (c == '"')
@@ -42,11 +39,21 @@ std::size_t readQuoted(std::string_view s, std::size_t pos, std::string &out)
         if (++i == s.size())
             return std::string_view::npos;
         switch (s[i]) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case '0': out += '\0'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case '0':
+            out += '\0';
+            break;
         default: // an escape we do not know stands for itself
             out += '\\';
             out += s[i];
@@ -56,15 +63,14 @@ std::size_t readQuoted(std::string_view s, std::size_t pos, std::string &out)
 }
 
 // "dword:", "hex:", "hex(2):" and the like.
-bool hasTypePrefix(std::string_view data)
-{
+bool hasTypePrefix(std::string_view data) {
     if (data.empty() || !((data[0] >= 'a' && data[0] <= 'z') || (data[0] >= 'A' && data[0] <= 'Z')))
         return false;
     for (const char c : data) {
         if (c == ':')
             return true;
-        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                          || c == '(' || c == ')' || c == '_';
+        const bool word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '(' || c == ')' || c == '_';
         if (!word)
             return false;
     }
@@ -74,8 +80,7 @@ bool hasTypePrefix(std::string_view data)
 class LineReader {
 public:
     explicit LineReader(std::string_view text) : text_(text) {}
-    bool next(std::string_view &line)
-    {
+    bool next(std::string_view &line) {
         if (pos_ >= text_.size())
             return false;
         const std::size_t end = text_.find('\n', pos_);
@@ -99,8 +104,7 @@ class Parser {
 public:
     explicit Parser(std::string_view text) : lines_(text) {}
 
-    ParseResult run()
-    {
+    ParseResult run() {
         ParseResult result;
         std::string_view line;
         if (!lines_.next(line) || trimRight(line) != kRegHeader) {
@@ -121,8 +125,7 @@ public:
 
 private:
     // Gives why the line is not part of a store, or "" when it is.
-    std::string parseLine(std::string_view line, RegDocument &doc)
-    {
+    std::string parseLine(std::string_view line, RegDocument &doc) {
         if (line.empty())
             return {};
         if (line.front() == ';') {
@@ -136,8 +139,7 @@ private:
         return "it is neither a key, a value nor a comment";
     }
 
-    std::string parseSection(std::string_view line, RegDocument &doc)
-    {
+    std::string parseSection(std::string_view line, RegDocument &doc) {
         if (line.size() < 2 || line.back() != ']')
             return "the key name does not end with \"]\"";
         const std::string_view inner = line.substr(1, line.size() - 2);
@@ -155,8 +157,7 @@ private:
         return {};
     }
 
-    std::string parseValue(std::string_view line)
-    {
+    std::string parseValue(std::string_view line) {
         if (key_ == nullptr)
             return "the value stands before the first key";
         RegValue value;
@@ -182,8 +183,8 @@ private:
             value.isString = false;
             value.data = rest;
             std::string_view more;
-            while (!trimRight(value.data).empty() && trimRight(value.data).back() == '\\'
-                   && lines_.next(more))
+            while (!trimRight(value.data).empty() && trimRight(value.data).back() == '\\' &&
+                   lines_.next(more))
                 value.data.append("\n").append(more);
         } else {
             return "the value is neither a quoted text nor of a known type";
@@ -201,25 +202,34 @@ private:
 
 } // namespace
 
-std::string escapeRegString(std::string_view text)
-{
+std::string escapeRegString(std::string_view text) {
     std::string out;
     out.reserve(text.size() + 2);
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\0': out += "\\0"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
 }
 
-ParseResult parseRegText(std::string_view text)
-{
+ParseResult parseRegText(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
@@ -227,8 +237,7 @@ ParseResult parseRegText(std::string_view text)
     return Parser(text).run();
 }
 
-std::string formatRegText(const RegDocument &document)
-{
+std::string formatRegText(const RegDocument &document) {
     std::string out;
     out.append(kRegHeader).append("\n\n");
     for (const RegKey &key : document.keys()) {

@@ -19,50 +19,43 @@ using detail::RegistryState;
 
 namespace {
 
-const char *rootName(RootKey root)
-{
+const char *rootName(RootKey root) {
     return root == RootKey::CurrentUser ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
 }
 
 // A section line cannot hold these.
-bool isStorableKeyName(const std::string &key)
-{
+bool isStorableKeyName(const std::string &key) {
     return key.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
 std::string inQuotes(const std::string &path) { return "\"" + path + "\""; }
 
-RegistryError unstorableKey(const std::string &key)
-{
-    return RegistryError("The key " + inQuotes(key)
-                         + " cannot be created: its name holds a line break or NUL.");
+RegistryError unstorableKey(const std::string &key) {
+    return RegistryError("The key " + inQuotes(key) +
+                         " cannot be created: its name holds a line break or NUL.");
 }
 
-KeyPath fullPath(RootKey root, const std::string &key)
-{
+KeyPath fullPath(RootKey root, const std::string &key) {
     KeyPath path = splitKeyPath(key);
     path.insert(path.begin(), rootName(root));
     return path;
 }
 
-const RegValue *findValue(const RegistryState &state, const std::string &name)
-{
+const RegValue *findValue(const RegistryState &state, const std::string &name) {
     if (!state.openKey)
         return nullptr;
     const RegKey *key = state.doc.find(*state.openKey);
     return key ? key->find(name) : nullptr;
 }
 
-void record(RegistryState &state, Change change)
-{
+void record(RegistryState &state, Change change) {
     applyChange(change, state.doc);
     state.pending.push_back(std::move(change));
 }
 
 } // namespace
 
-std::string defaultStorePath()
-{
+std::string defaultStorePath() {
     if (const char *explicitPath = std::getenv("DRAVIK_REGISTRY"); explicitPath && *explicitPath)
         return explicitPath;
     // A relative XDG_CONFIG_HOME is invalid and to be ignored.
@@ -77,18 +70,15 @@ std::string defaultStorePath()
 }
 
 Registry::Registry(std::string path, RootKey root)
-    : path_(path.empty() ? defaultStorePath() : std::move(path)),
-      root_(root),
-      state_(std::make_unique<RegistryState>())
-{
+    : path_(path.empty() ? defaultStorePath() : std::move(path)), root_(root),
+      state_(std::make_unique<RegistryState>()) {
     // Later writes go beside the file even if the working directory changes.
     std::error_code error;
     if (auto absolute = std::filesystem::absolute(path_, error); !error)
         path_ = absolute.string();
 }
 
-Registry::~Registry()
-{
+Registry::~Registry() {
     try {
         closeKey();
     } catch (const std::exception &e) {
@@ -96,20 +86,17 @@ Registry::~Registry()
     }
 }
 
-void Registry::setRootKey(RootKey root)
-{
+void Registry::setRootKey(RootKey root) {
     closeKey();
     root_ = root;
 }
 
-bool Registry::keyExists(const std::string &key)
-{
+bool Registry::keyExists(const std::string &key) {
     syncWithFile(path_, *state_);
     return isStorableKeyName(key) && state_->doc.exists(fullPath(root_, key));
 }
 
-void Registry::createKey(const std::string &key)
-{
+void Registry::createKey(const std::string &key) {
     if (!isStorableKeyName(key))
         throw unstorableKey(key);
     syncWithFile(path_, *state_);
@@ -118,8 +105,7 @@ void Registry::createKey(const std::string &key)
     commitPending(path_, *state_);
 }
 
-bool Registry::openKey(const std::string &key, bool canCreate)
-{
+bool Registry::openKey(const std::string &key, bool canCreate) {
     closeKey();
     if (!isStorableKeyName(key)) {
         if (canCreate)
@@ -140,29 +126,25 @@ bool Registry::openKey(const std::string &key, bool canCreate)
 
 bool Registry::hasOpenKey() const { return state_->openKey.has_value(); }
 
-std::string Registry::readString(const std::string &name)
-{
+std::string Registry::readString(const std::string &name) {
     const RegValue *value = findValue(*state_, name);
     return value && value->isString ? value->data : std::string();
 }
 
-ValueKind Registry::valueKind(const std::string &name)
-{
+ValueKind Registry::valueKind(const std::string &name) {
     const RegValue *value = findValue(*state_, name);
     if (!value)
         return ValueKind::Missing;
     return value->isString ? ValueKind::String : ValueKind::Other;
 }
 
-void Registry::writeString(const std::string &name, const std::string &value)
-{
+void Registry::writeString(const std::string &name, const std::string &value) {
     if (!state_->openKey)
         throw RegistryError("The value " + inQuotes(name) + " cannot be written: no key is open.");
     record(*state_, Change{Change::Kind::Write, *state_->openKey, name, value});
 }
 
-std::vector<std::string> Registry::valueNames()
-{
+std::vector<std::string> Registry::valueNames() {
     std::vector<std::string> names;
     if (const RegKey *key = state_->openKey ? state_->doc.find(*state_->openKey) : nullptr) {
         names.reserve(key->values.size());
@@ -172,22 +154,19 @@ std::vector<std::string> Registry::valueNames()
     return names;
 }
 
-bool Registry::deleteValue(const std::string &name)
-{
+bool Registry::deleteValue(const std::string &name) {
     if (!findValue(*state_, name))
         return false;
     record(*state_, Change{Change::Kind::Delete, *state_->openKey, name, {}});
     return true;
 }
 
-void Registry::closeKey()
-{
+void Registry::closeKey() {
     state_->openKey.reset();
     commitPending(path_, *state_);
 }
 
-std::vector<std::string> Registry::takeProblems()
-{
+std::vector<std::string> Registry::takeProblems() {
     syncWithFile(path_, *state_);
     return std::exchange(state_->problems, {});
 }

@@ -51,7 +51,7 @@ public:
     // case-preserving, and a run of backslashes is one separator. openKey first closes the key
     // that is open; setRootKey does too.
     bool keyExists(const std::string &key);
-    void createKey(const std::string &key);              // commits at once; throws RegistryError
+    void createKey(const std::string &key);               // commits at once; throws RegistryError
     bool openKey(const std::string &key, bool canCreate); // throws RegistryError if creating fails
     bool hasOpenKey() const;
 
@@ -59,8 +59,9 @@ public:
     // string (valueKind tells them apart).
     std::string readString(const std::string &name);
     ValueKind valueKind(const std::string &name);
-    void writeString(const std::string &name, const std::string &value); // throws without an open key
-    std::vector<std::string> valueNames(); // in the order first written
+    void writeString(const std::string &name,
+                     const std::string &value); // throws without an open key
+    std::vector<std::string> valueNames();      // in the order first written
     bool deleteValue(const std::string &name);
     void closeKey(); // commits if the key changed; throws RegistryError on a failed write
 

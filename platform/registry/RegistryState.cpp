@@ -7,8 +7,7 @@
 
 namespace dravik::registry::detail {
 
-void applyChange(const Change &change, RegDocument &doc)
-{
+void applyChange(const Change &change, RegDocument &doc) {
     switch (change.kind) {
     case Change::Kind::CreateKey:
         doc.ensure(change.key);
@@ -34,12 +33,9 @@ std::string inQuotes(const std::string &path) { return "\"" + path + "\""; }
 class Sync {
 public:
     Sync(const std::string &path, RegistryState &state, bool holdsLock)
-        : path_(path), state_(state), holdsLock_(holdsLock)
-    {
-    }
+        : path_(path), state_(state), holdsLock_(holdsLock) {}
 
-    void run()
-    {
+    void run() {
         if (!holdsLock_) {
             // Reads trust the file's identity; at worst they see a change a little late.
             const auto current = statStore(path_);
@@ -53,8 +49,8 @@ public:
             // A writer compares the content itself: timestamps are coarse and inode numbers
             // are reused, so another writer's commit could otherwise pass unnoticed and be lost.
             // (Only at first: a failed attempt has emptied state.doc.)
-            if (attempt == 1 && holdsLock_ && state_.synced && !state_.fileUnusable
-                && sameContent(snap)) {
+            if (attempt == 1 && holdsLock_ && state_.synced && !state_.fileUnusable &&
+                sameContent(snap)) {
                 state_.identity = snap.identity;
                 return;
             }
@@ -62,8 +58,8 @@ public:
                 break;
             if (attempt == 3) {
                 if (holdsLock_)
-                    throw RegistryError("The settings could not be saved to " + inQuotes(path_)
-                                        + ": the file keeps changing while it is read.");
+                    throw RegistryError("The settings could not be saved to " + inQuotes(path_) +
+                                        ": the file keeps changing while it is read.");
                 break;
             }
         }
@@ -75,8 +71,7 @@ public:
 private:
     // Makes state.doc the snapshot's content. False when the file was replaced while it was
     // being set aside.
-    bool load(StoreSnapshot &snap)
-    {
+    bool load(StoreSnapshot &snap) {
         state_.doc = RegDocument();
         state_.identity = snap.identity;
         state_.fileUnusable = false;
@@ -89,8 +84,8 @@ private:
                 state_.doc = std::move(parsed.document);
                 state_.content = std::move(snap.bytes);
             } else {
-                return unusable(snap, "line " + std::to_string(parsed.error->line) + ": "
-                                          + parsed.error->reason);
+                return unusable(snap, "line " + std::to_string(parsed.error->line) + ": " +
+                                          parsed.error->reason);
             }
             break;
         case StoreSnapshot::State::Unreadable:
@@ -104,8 +99,7 @@ private:
         return true;
     }
 
-    bool sameContent(const StoreSnapshot &snap) const
-    {
+    bool sameContent(const StoreSnapshot &snap) const {
         if (snap.state == StoreSnapshot::State::Missing)
             return !state_.content;
         return snap.state == StoreSnapshot::State::Read && state_.content == snap.bytes;
@@ -113,8 +107,7 @@ private:
 
     // A file that is not a store: set it aside so that nothing overwrites it. False when it
     // was replaced meanwhile.
-    bool unusable(const StoreSnapshot &snap, const std::string &what)
-    {
+    bool unusable(const StoreSnapshot &snap, const std::string &what) {
         std::string asideName;
         try {
             if (holdsLock_) {
@@ -132,17 +125,16 @@ private:
         state_.identity.reset();
         if (asideName.empty())
             return false;
-        state_.problems.push_back("The settings file " + inQuotes(path_) + " is not readable ("
-                                  + what + "). It was kept as " + inQuotes(asideName)
-                                  + " and the settings start empty.");
+        state_.problems.push_back("The settings file " + inQuotes(path_) + " is not readable (" +
+                                  what + "). It was kept as " + inQuotes(asideName) +
+                                  " and the settings start empty.");
         return true;
     }
 
-    void keepUnusable(const std::string &what)
-    {
+    void keepUnusable(const std::string &what) {
         state_.fileUnusable = true;
-        const std::string message = "The settings file " + inQuotes(path_) + " " + what
-                                    + ". It is left as it is and the settings start empty.";
+        const std::string message = "The settings file " + inQuotes(path_) + " " + what +
+                                    ". It is left as it is and the settings start empty.";
         if (holdsLock_)
             throw RegistryError(message + " Nothing was saved.");
         if (state_.reportedUnusable != message) {
@@ -158,13 +150,9 @@ private:
 
 } // namespace
 
-void syncWithFile(const std::string &path, RegistryState &state)
-{
-    Sync(path, state, false).run();
-}
+void syncWithFile(const std::string &path, RegistryState &state) { Sync(path, state, false).run(); }
 
-void commitPending(const std::string &path, RegistryState &state)
-{
+void commitPending(const std::string &path, RegistryState &state) {
     if (state.pending.empty())
         return;
     const std::string file = resolveStorePath(path);

@@ -29,7 +29,7 @@ struct RegistryState {
     std::vector<Change> pending; // not yet committed
     bool synced = false;
     std::optional<FileIdentity> identity; // of the file `doc` came from; none: no file
-    bool fileUnusable = false; // the file could not be read and is still in place
+    bool fileUnusable = false;            // the file could not be read and is still in place
     std::optional<std::string> content;   // the bytes `doc` was parsed from; none: no file
     std::optional<KeyPath> openKey;
     std::vector<std::string> problems;

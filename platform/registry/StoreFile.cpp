@@ -19,32 +19,27 @@ std::string inQuotes(const std::string &path) { return "\"" + path + "\""; }
 
 std::string systemReason(int error) { return std::strerror(error); }
 
-FileIdentity identityOf(const struct stat &st)
-{
+FileIdentity identityOf(const struct stat &st) {
     return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_mode & 07777};
 }
 
-std::string directoryOf(const std::string &path)
-{
+std::string directoryOf(const std::string &path) {
     const auto parent = std::filesystem::path(path).parent_path();
     return parent.empty() ? std::string(".") : parent.string();
 }
 
-bool passingCause(int error)
-{
-    return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS
-           || error == EAGAIN || error == EINTR;
+bool passingCause(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS ||
+           error == EAGAIN || error == EINTR;
 }
 
-[[noreturn]] void throwSaveError(const std::string &path, int error)
-{
-    throw RegistryError("The settings could not be saved to " + inQuotes(path) + ": "
-                        + systemReason(error));
+[[noreturn]] void throwSaveError(const std::string &path, int error) {
+    throw RegistryError("The settings could not be saved to " + inQuotes(path) + ": " +
+                        systemReason(error));
 }
 
 // Writes all of bytes; gives 0 or the errno.
-int writeAll(int fd, std::string_view bytes)
-{
+int writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -57,8 +52,7 @@ int writeAll(int fd, std::string_view bytes)
     return 0;
 }
 
-std::string localTimeStamp()
-{
+std::string localTimeStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm parts{};
     localtime_r(&now, &parts);
@@ -68,8 +62,7 @@ std::string localTimeStamp()
 }
 
 // Renames without replacing: gives 0, or the errno (EEXIST when the target exists).
-int renameNoReplace(const std::string &from, const std::string &to)
-{
+int renameNoReplace(const std::string &from, const std::string &to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
@@ -83,15 +76,13 @@ int renameNoReplace(const std::string &from, const std::string &to)
 
 } // namespace
 
-bool FileIdentity::operator==(const FileIdentity &other) const
-{
-    return device == other.device && inode == other.inode && size == other.size
-           && modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec
-           && mode == other.mode;
+bool FileIdentity::operator==(const FileIdentity &other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+           mode == other.mode;
 }
 
-std::string resolveStorePath(const std::string &path)
-{
+std::string resolveStorePath(const std::string &path) {
     namespace fs = std::filesystem;
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
@@ -111,24 +102,22 @@ std::string resolveStorePath(const std::string &path)
     return path;
 }
 
-std::optional<FileIdentity> statStore(const std::string &path)
-{
+std::optional<FileIdentity> statStore(const std::string &path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return std::nullopt;
     return identityOf(st);
 }
 
-StoreSnapshot readStore(const std::string &path)
-{
+StoreSnapshot readStore(const std::string &path) {
     StoreSnapshot snap;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
             return snap;
-        snap.state = passingCause(error) ? StoreSnapshot::State::Failed
-                                         : StoreSnapshot::State::Unreadable;
+        snap.state =
+            passingCause(error) ? StoreSnapshot::State::Failed : StoreSnapshot::State::Unreadable;
         snap.reason = systemReason(error);
         snap.identity = statStore(path);
         return snap;
@@ -158,8 +147,8 @@ StoreSnapshot readStore(const std::string &path)
     }
     ::close(fd);
     if (error != 0) {
-        snap.state = passingCause(error) ? StoreSnapshot::State::Failed
-                                         : StoreSnapshot::State::Unreadable;
+        snap.state =
+            passingCause(error) ? StoreSnapshot::State::Failed : StoreSnapshot::State::Unreadable;
         snap.reason = systemReason(error);
         snap.bytes.clear();
         if (!snap.identity && ::stat(path.c_str(), &st) == 0)
@@ -170,8 +159,7 @@ StoreSnapshot readStore(const std::string &path)
     return snap;
 }
 
-void makeParentDirectories(const std::string &path)
-{
+void makeParentDirectories(const std::string &path) {
     const std::string directory = directoryOf(path);
     struct stat st;
     if (::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
@@ -184,38 +172,36 @@ void makeParentDirectories(const std::string &path)
         if (prefix.empty() || (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
             continue;
         if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            throw RegistryError("The settings could not be saved to " + inQuotes(path)
-                                + ": the folder " + inQuotes(prefix) + " could not be created: "
-                                + systemReason(errno));
+            throw RegistryError("The settings could not be saved to " + inQuotes(path) +
+                                ": the folder " + inQuotes(prefix) +
+                                " could not be created: " + systemReason(errno));
     }
 }
 
-StoreLock::StoreLock(const std::string &storePath)
-{
+StoreLock::StoreLock(const std::string &storePath) {
     const std::string lockPath = storePath + ".lock";
     // Read-only is enough for flock, and lets a lock file that exists work on a read-only mount.
     // Private: anyone who can open it can hold it and stall every save.
     fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0)
-        throw RegistryError("The settings could not be saved to " + inQuotes(storePath)
-                            + ": its lock file " + inQuotes(lockPath) + " could not be opened: "
-                            + systemReason(errno));
+        throw RegistryError("The settings could not be saved to " + inQuotes(storePath) +
+                            ": its lock file " + inQuotes(lockPath) +
+                            " could not be opened: " + systemReason(errno));
     while (::flock(fd_, LOCK_EX) != 0) {
         if (errno == EINTR)
             continue;
         const int error = errno;
         ::close(fd_);
-        throw RegistryError("The settings could not be saved to " + inQuotes(storePath)
-                            + ": its lock file " + inQuotes(lockPath) + " could not be locked: "
-                            + systemReason(error));
+        throw RegistryError("The settings could not be saved to " + inQuotes(storePath) +
+                            ": its lock file " + inQuotes(lockPath) +
+                            " could not be locked: " + systemReason(error));
     }
 }
 
 StoreLock::~StoreLock() { ::close(fd_); } // closing releases the lock
 
 FileIdentity replaceStore(const std::string &path, std::string_view bytes,
-                          std::optional<mode_t> keepMode)
-{
+                          std::optional<mode_t> keepMode) {
     // Only the lock holder writes the temp file, so one fixed name serves, and a temp file
     // left by a writer that was killed is simply replaced.
     const std::string temp = path + ".tmp";
@@ -258,8 +244,7 @@ FileIdentity replaceStore(const std::string &path, std::string_view bytes,
     return identityOf(st);
 }
 
-void syncStore(const std::string &path)
-{
+void syncStore(const std::string &path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throwSaveError(path, errno);
@@ -269,8 +254,7 @@ void syncStore(const std::string &path)
         throwSaveError(path, error);
 }
 
-std::string setStoreAside(const std::string &path, const std::optional<FileIdentity> &expected)
-{
+std::string setStoreAside(const std::string &path, const std::optional<FileIdentity> &expected) {
     const auto current = statStore(path);
     if (!current || (expected && !(*current == *expected)))
         return {};
@@ -281,9 +265,9 @@ std::string setStoreAside(const std::string &path, const std::optional<FileIdent
         if (error == 0)
             return target;
         if (error != EEXIST || attempt == 1000)
-            throw RegistryError("The unreadable settings file " + inQuotes(path)
-                                + " could not be set aside as " + inQuotes(target) + ": "
-                                + systemReason(error));
+            throw RegistryError("The unreadable settings file " + inQuotes(path) +
+                                " could not be set aside as " + inQuotes(target) + ": " +
+                                systemReason(error));
     }
 }
 

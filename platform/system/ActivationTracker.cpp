@@ -8,21 +8,18 @@
 
 namespace dravik {
 
-ActivationTracker::ActivationTracker(QWidget *mainWindow) : QObject(mainWindow), main_(mainWindow)
-{
+ActivationTracker::ActivationTracker(QWidget *mainWindow) : QObject(mainWindow), main_(mainWindow) {
     mainWindow->installEventFilter(this);
     justShown_ = mainWindow->isVisible();
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             &ActivationTracker::focusWindowChanged);
 }
 
-bool ActivationTracker::isMainWindow(const QWindow *window) const
-{
+bool ActivationTracker::isMainWindow(const QWindow *window) const {
     return main_ && window && main_->windowHandle() == window;
 }
 
-void ActivationTracker::focusWindowChanged(QWindow *focused)
-{
+void ActivationTracker::focusWindowChanged(QWindow *focused) {
     // No focus: another program has it. A popup menu or tool tip belongs to whatever window
     // opened it and does not count as a window of its own.
     if (!focused)
@@ -41,8 +38,7 @@ void ActivationTracker::focusWindowChanged(QWindow *focused)
         emit activated();
 }
 
-bool ActivationTracker::eventFilter(QObject *watched, QEvent *event)
-{
+bool ActivationTracker::eventFilter(QObject *watched, QEvent *event) {
     if (watched == main_ && event->type() == QEvent::Show) {
         justShown_ = true;
         // The framework activates the form it shows. Window managers need not focus a new

@@ -4,8 +4,7 @@
 
 namespace dravik {
 
-QString x11DisplayProblem()
-{
+QString x11DisplayProblem() {
     const QString display = qEnvironmentVariable("DISPLAY");
     if (display.isEmpty()) {
         if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))

@@ -17,8 +17,7 @@ namespace {
 
 const char *const kLockFileName = "dravik.lock";
 
-bool usableDirectory(const QString &path)
-{
+bool usableDirectory(const QString &path) {
     if (path.isEmpty())
         return false;
     const QFileInfo info(path);
@@ -27,14 +26,13 @@ bool usableDirectory(const QString &path)
 
 // A directory under /tmp is only trusted when it is ours and closed to others; anyone could
 // have made it first.
-QString privateTmpDirectory()
-{
+QString privateTmpDirectory() {
     const QString path = QStringLiteral("/tmp/dravik-%1").arg(getuid());
     const QByteArray native = QFile::encodeName(path);
     mkdir(native.constData(), 0700);
     struct stat st {};
-    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()
-        || (st.st_mode & 0077) != 0)
+    if (lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 0077) != 0)
         return {};
     return path;
 }
@@ -44,34 +42,33 @@ QString privateTmpDirectory()
 // another name) never counts as stale with a stale time of 0, and every later start would
 // end as "another copy". Every live holder keeps an flock on its file, so such a file that
 // nobody holds, and that is not brand new (a starting copy writes it at once), is left over.
-bool removeAbandonedLock(const QString &path)
-{
+bool removeAbandonedLock(const QString &path) {
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0)
         return false;
     bool removed = false;
-    struct stat opened {}, named {};
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
-        && S_ISREG(opened.st_mode) && std::time(nullptr) - opened.st_mtime >= 2
+    struct stat opened {
+    }, named{};
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        S_ISREG(opened.st_mode) &&
+        std::time(nullptr) - opened.st_mtime >= 2
         // Still the file at that path, not one another starting copy has just put there.
-        && ::lstat(native.constData(), &named) == 0 && named.st_dev == opened.st_dev
-        && named.st_ino == opened.st_ino)
+        && ::lstat(native.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
+        named.st_ino == opened.st_ino)
         removed = ::unlink(native.constData()) == 0;
     ::close(fd);
     return removed;
 }
 
-bool isRegularFileOrAbsent(const QString &path)
-{
+bool isRegularFileOrAbsent(const QString &path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
 } // namespace
 
-QString SingleInstance::lockDirectory()
-{
+QString SingleInstance::lockDirectory() {
     const QString overridden = qEnvironmentVariable("DRAVIK_RUNTIME_DIR");
     if (!overridden.isEmpty())
         return overridden;
@@ -88,13 +85,12 @@ SingleInstance::SingleInstance(QString directory) : directory_(std::move(directo
 
 SingleInstance::~SingleInstance() = default;
 
-QString SingleInstance::lockFilePath() const
-{
-    return directory_.isEmpty() ? QString() : QDir(directory_).filePath(QLatin1String(kLockFileName));
+QString SingleInstance::lockFilePath() const {
+    return directory_.isEmpty() ? QString()
+                                : QDir(directory_).filePath(QLatin1String(kLockFileName));
 }
 
-SingleInstance::Result SingleInstance::tryAcquire()
-{
+SingleInstance::Result SingleInstance::tryAcquire() {
     problem_.clear();
     if (isHeld())
         return Result::Acquired;
@@ -116,7 +112,8 @@ SingleInstance::Result SingleInstance::tryAcquire()
         return Result::Unavailable;
     }
     bool locked = lock->tryLock(0);
-    if (!locked && lock->error() == QLockFile::LockFailedError && removeAbandonedLock(lockFilePath()))
+    if (!locked && lock->error() == QLockFile::LockFailedError &&
+        removeAbandonedLock(lockFilePath()))
         locked = lock->tryLock(0);
     if (locked) {
         lock_ = std::move(lock);
@@ -131,9 +128,6 @@ SingleInstance::Result SingleInstance::tryAcquire()
     return Result::Unavailable;
 }
 
-bool SingleInstance::isHeld() const
-{
-    return lock_ && lock_->isLocked();
-}
+bool SingleInstance::isHeld() const { return lock_ && lock_->isLocked(); }
 
 } // namespace dravik

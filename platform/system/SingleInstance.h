@@ -11,9 +11,9 @@ namespace dravik {
 class SingleInstance {
 public:
     enum class Result {
-        Acquired,     // this is the only copy; the lock is held until destruction
-        HeldByOther,  // another live copy holds the lock
-        Unavailable,  // no lock could be made (directory missing or not writable)
+        Acquired,    // this is the only copy; the lock is held until destruction
+        HeldByOther, // another live copy holds the lock
+        Unavailable, // no lock could be made (directory missing or not writable)
     };
 
     // $DRAVIK_RUNTIME_DIR, else $XDG_RUNTIME_DIR, else Qt's runtime location, else a private

@@ -18,16 +18,14 @@ namespace dravik {
 
 namespace {
 
-xcb_connection_t *xcbConnection()
-{
+xcb_connection_t *xcbConnection() {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return nullptr;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
 
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name) {
     const auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name);
     xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
@@ -39,15 +37,13 @@ struct Atoms {
     xcb_atom_t state, skipTaskbar, skipPager;
 };
 
-Atoms atoms(xcb_connection_t *c)
-{
+Atoms atoms(xcb_connection_t *c) {
     return {internAtom(c, "_NET_WM_STATE"), internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
             internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
 }
 
 // The live X window id; none until Qt has created the native window.
-xcb_window_t xWindow(QWidget *window)
-{
+xcb_window_t xWindow(QWidget *window) {
     if (!window || !window->windowHandle() || !window->testAttribute(Qt::WA_WState_Created))
         return XCB_WINDOW_NONE;
     return static_cast<xcb_window_t>(window->windowHandle()->winId());
@@ -55,8 +51,7 @@ xcb_window_t xWindow(QWidget *window)
 
 } // namespace
 
-ToolWindowHints::ToolWindowHints(QWidget *window) : QObject(window), window_(window)
-{
+ToolWindowHints::ToolWindowHints(QWidget *window) : QObject(window), window_(window) {
     window->installEventFilter(this);
     if (window->isVisible())
         applyWhileMapped(window);
@@ -64,13 +59,9 @@ ToolWindowHints::ToolWindowHints(QWidget *window) : QObject(window), window_(win
         applyBeforeMap(window);
 }
 
-bool ToolWindowHints::available()
-{
-    return xcbConnection() != nullptr;
-}
+bool ToolWindowHints::available() { return xcbConnection() != nullptr; }
 
-void ToolWindowHints::applyBeforeMap(QWidget *window)
-{
+void ToolWindowHints::applyBeforeMap(QWidget *window) {
     xcb_connection_t *c = xcbConnection();
     const xcb_window_t id = xWindow(window);
     if (!c || id == XCB_WINDOW_NONE)
@@ -94,8 +85,7 @@ void ToolWindowHints::applyBeforeMap(QWidget *window)
     xcb_flush(c);
 }
 
-void ToolWindowHints::applyWhileMapped(QWidget *window)
-{
+void ToolWindowHints::applyWhileMapped(QWidget *window) {
     xcb_connection_t *c = xcbConnection();
     const xcb_window_t id = xWindow(window);
     if (!c || id == XCB_WINDOW_NONE)
@@ -117,16 +107,14 @@ void ToolWindowHints::applyWhileMapped(QWidget *window)
     xcb_flush(c);
 }
 
-void ToolWindowHints::setStaysOnTop(QWidget *window, bool on)
-{
+void ToolWindowHints::setStaysOnTop(QWidget *window, bool on) {
     if (QWindow *handle = window->windowHandle())
         handle->setFlag(Qt::WindowStaysOnTopHint, on);
     else
         window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
 }
 
-bool ToolWindowHints::eventFilter(QObject *watched, QEvent *event)
-{
+bool ToolWindowHints::eventFilter(QObject *watched, QEvent *event) {
     if (watched == window_) {
         switch (event->type()) {
         case QEvent::WinIdChange:

@@ -11,22 +11,19 @@
 namespace dravik {
 
 WindowShape::WindowShape(QWidget *window, QColor key)
-    : QObject(window), window_(window), key_(key.rgb() & 0xFFFFFFu)
-{
+    : QObject(window), window_(window), key_(key.rgb() & 0xFFFFFFu) {
     window->installEventFilter(this);
     watchNativeWindow();
 }
 
 // Exposures paint the native window without an update request of the widget, e.g. the first
 // paint of a shown window on X11.
-void WindowShape::watchNativeWindow()
-{
+void WindowShape::watchNativeWindow() {
     if (QWindow *handle = window_->windowHandle())
         handle->installEventFilter(this);
 }
 
-void WindowShape::scheduleUpdate()
-{
+void WindowShape::scheduleUpdate() {
     if (pending_)
         return;
     pending_ = true;
@@ -36,8 +33,7 @@ void WindowShape::scheduleUpdate()
     });
 }
 
-QImage WindowShape::render() const
-{
+QImage WindowShape::render() const {
     QImage picture(window_->size(), QImage::Format_RGB32);
     picture.fill(QColor::fromRgb(key_));
     window_->render(&picture, QPoint(), QRegion(),
@@ -45,15 +41,13 @@ QImage WindowShape::render() const
     return picture;
 }
 
-void WindowShape::updateNow()
-{
+void WindowShape::updateNow() {
     pending_ = false;
     target_ = visibleRegion(render(), key_);
     setRegion(target_);
 }
 
-void WindowShape::setRegion(const QRegion &shape)
-{
+void WindowShape::setRegion(const QRegion &shape) {
     if (applied_ && shape == region_)
         return;
     region_ = shape;
@@ -64,8 +58,7 @@ void WindowShape::setRegion(const QRegion &shape)
 // The widget's repaint runs, and reaches the screen, right after its update request has passed
 // the filter. Pixels it vacates are key-coloured from then on, so they leave the mask first;
 // pixels it adds were key-coloured until then, so they join it only afterwards.
-void WindowShape::narrowBeforePaint()
-{
+void WindowShape::narrowBeforePaint() {
     pending_ = false;
     target_ = visibleRegion(render(), key_);
     if (!onScreen()) {
@@ -83,21 +76,18 @@ void WindowShape::narrowBeforePaint()
     QTimer::singleShot(0, this, &WindowShape::widenAfterPaint);
 }
 
-bool WindowShape::onScreen() const
-{
+bool WindowShape::onScreen() const {
     const QWindow *handle = window_->windowHandle();
     return window_->isVisible() && handle && handle->isExposed();
 }
 
-void WindowShape::widenAfterPaint()
-{
+void WindowShape::widenAfterPaint() {
     widenPending_ = false;
     setRegion(target_);
 }
 
 // Shown, resized or laid out: a repaint may still be on its way, so what grows waits for it.
-void WindowShape::scheduledUpdate()
-{
+void WindowShape::scheduledUpdate() {
     if (!onScreen()) {
         updateNow();
         return;
@@ -110,8 +100,7 @@ void WindowShape::scheduledUpdate()
         window_->update(target_.subtracted(kept)); // its request widens the mask after the paint
 }
 
-void WindowShape::applyMask()
-{
+void WindowShape::applyMask() {
     // On the native window, not the widget: a widget's mask clips its own rendering (and its
     // children's), so a part appearing outside the old shape would never be found.
     QWindow *handle = window_->windowHandle();
@@ -121,11 +110,11 @@ void WindowShape::applyMask()
     handle->setMask(region_.isEmpty() ? QRegion(-1, -1, 1, 1) : region_);
 }
 
-QRegion WindowShape::visibleRegion(const QImage &source, QRgb key)
-{
-    const QImage picture = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
-        ? source
-        : source.convertToFormat(QImage::Format_RGB32);
+QRegion WindowShape::visibleRegion(const QImage &source, QRgb key) {
+    const QImage picture =
+        source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32
+            ? source
+            : source.convertToFormat(QImage::Format_RGB32);
     const int width = picture.width();
     const QRgb keyColour = key & 0xFFFFFFu;
 
@@ -172,10 +161,9 @@ QRegion WindowShape::visibleRegion(const QImage &source, QRgb key)
     return region;
 }
 
-bool WindowShape::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == window_->windowHandle()
-        && (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest))
+bool WindowShape::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == window_->windowHandle() &&
+        (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest))
         narrowBeforePaint();
     if (watched == window_) {
         switch (event->type()) {

@@ -9,49 +9,75 @@
 namespace dravik::volumes {
 namespace {
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool startsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
-bool oneOf(std::string_view s, std::initializer_list<std::string_view> set)
-{
+bool oneOf(std::string_view s, std::initializer_list<std::string_view> set) {
     for (std::string_view v : set)
         if (s == v)
             return true;
     return false;
 }
 
-bool isUnder(const std::string &path, std::string_view dir)
-{
-    return path == dir || (startsWith(path, dir) && path.size() > dir.size() && path[dir.size()] == '/');
+bool isUnder(const std::string &path, std::string_view dir) {
+    return path == dir ||
+           (startsWith(path, dir) && path.size() > dir.size() && path[dir.size()] == '/');
 }
 
 // Never drives, whatever they are mounted from.
-bool isPseudo(const std::string &type)
-{
-    return oneOf(type, {"proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "mqueue", "debugfs",
-                        "tracefs", "securityfs", "pstore", "efivarfs", "bpf", "hugetlbfs", "configfs",
-                        "fusectl", "binfmt_misc", "autofs", "overlay", "squashfs", "nsfs", "rpc_pipefs",
-                        "nfsd", "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal",
-                        "fuse.xdg-document-portal", "fuse.lxcfs", "fuse.snapfuse", "fuse.squashfuse",
+bool isPseudo(const std::string &type) {
+    return oneOf(type, {"proc",
+                        "sysfs",
+                        "cgroup",
+                        "cgroup2",
+                        "devpts",
+                        "devtmpfs",
+                        "mqueue",
+                        "debugfs",
+                        "tracefs",
+                        "securityfs",
+                        "pstore",
+                        "efivarfs",
+                        "bpf",
+                        "hugetlbfs",
+                        "configfs",
+                        "fusectl",
+                        "binfmt_misc",
+                        "autofs",
+                        "overlay",
+                        "squashfs",
+                        "nsfs",
+                        "rpc_pipefs",
+                        "nfsd",
+                        "selinuxfs",
+                        "fuse.gvfsd-fuse",
+                        "fuse.portal",
+                        "fuse.xdg-document-portal",
+                        "fuse.lxcfs",
+                        "fuse.snapfuse",
+                        "fuse.squashfuse",
                         "fuse.appimagefuse"});
 }
 
-bool isNetwork(const std::string &type)
-{
-    return oneOf(type, {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "9p",
-                        "davfs", "fuse.sshfs", "fuse.curlftpfs", "fuse.rclone", "fuse.s3fs", "fuse.gcsfuse",
-                        "fuse.smbnetfs", "fuse.davfs2", "fuse.httpfs2", "fuse.glusterfs", "fuse.ceph-fuse"});
+bool isNetwork(const std::string &type) {
+    return oneOf(
+        type, {"nfs",           "nfs4",          "cifs",           "smb3",         "smbfs",
+               "ncpfs",         "afs",           "ceph",           "glusterfs",    "9p",
+               "davfs",         "fuse.sshfs",    "fuse.curlftpfs", "fuse.rclone",  "fuse.s3fs",
+               "fuse.gcsfuse",  "fuse.smbnetfs", "fuse.davfs2",    "fuse.httpfs2", "fuse.glusterfs",
+               "fuse.ceph-fuse"});
 }
 
 bool isFuse(const std::string &type) { return type == "fuse" || startsWith(type, "fuse."); }
 
 // FUSE drivers that serve a disk image.
-bool isImageDriver(const std::string &type)
-{
-    return oneOf(type, {"fuse.fusefat", "fuse.fuseiso", "fuse.fuse2fs", "fuse.fuseext2", "fuse.archivemount"});
+bool isImageDriver(const std::string &type) {
+    return oneOf(type, {"fuse.fusefat", "fuse.fuseiso", "fuse.fuse2fs", "fuse.fuseext2",
+                        "fuse.archivemount"});
 }
 
-std::string resolveDeviceNode(const std::string &source)
-{
+std::string resolveDeviceNode(const std::string &source) {
     char resolved[PATH_MAX];
     if (::realpath(source.c_str(), resolved))
         return resolved;
@@ -62,23 +88,22 @@ std::string baseName(const std::string &path) { return path.substr(path.rfind('/
 
 // A file system without a device of its own (tmpfs, FUSE) is one drive however often it is
 // bind-mounted: the kernel gives all its mounts one anonymous device number.
-std::string anonymousDevice(const MountEntry &m, const std::string &fallback)
-{
+std::string anonymousDevice(const MountEntry &m, const std::string &fallback) {
     if (m.major == 0 && m.minor == 0)
         return fallback;
     return "anon:" + std::to_string(m.major) + ":" + std::to_string(m.minor);
 }
 
 // Mounts that another mount sits on at the same point: nothing of them is reachable there.
-std::set<int> coveredMounts(const std::vector<MountEntry> &mounts)
-{
+std::set<int> coveredMounts(const std::vector<MountEntry> &mounts) {
     std::unordered_map<int, const MountEntry *> byId;
     for (const MountEntry &m : mounts)
         byId.emplace(m.id, &m);
     std::set<int> covered;
     for (const MountEntry &top : mounts) {
         const auto below = byId.find(top.parentId);
-        if (top.parentId != 0 && top.parentId != top.id && below != byId.end() && below->second->target == top.target)
+        if (top.parentId != 0 && top.parentId != top.id && below != byId.end() &&
+            below->second->target == top.target)
             covered.insert(top.parentId);
     }
     return covered;
@@ -86,14 +111,13 @@ std::set<int> coveredMounts(const std::vector<MountEntry> &mounts)
 
 } // namespace
 
-bool isSystemPath(const std::string &path)
-{
-    return isUnder(path, "/dev") || isUnder(path, "/run") || isUnder(path, "/sys") || isUnder(path, "/proc");
+bool isSystemPath(const std::string &path) {
+    return isUnder(path, "/dev") || isUnder(path, "/run") || isUnder(path, "/sys") ||
+           isUnder(path, "/proc");
 }
 
 std::vector<DriveCandidate> classifyMounts(const std::vector<MountEntry> &mounts,
-                                           const std::vector<std::string> &opticalDrives)
-{
+                                           const std::vector<std::string> &opticalDrives) {
     std::vector<DriveCandidate> drives;
     std::set<std::string> seen; // one row per device: first mount point wins
     const std::set<std::string> optical(opticalDrives.begin(), opticalDrives.end());
@@ -117,8 +141,8 @@ std::vector<DriveCandidate> classifyMounts(const std::vector<MountEntry> &mounts
 
         // FUSE file systems may name /dev/fuse as their source: that is no disk. (ntfs-3g and
         // the like mount as "fuseblk", which has a real device.)
-        const bool blockSource = startsWith(m.source, "/dev/") && !isPseudo(m.fsType) && !isNetwork(m.fsType) &&
-                                 !isFuse(m.fsType);
+        const bool blockSource = startsWith(m.source, "/dev/") && !isPseudo(m.fsType) &&
+                                 !isNetwork(m.fsType) && !isFuse(m.fsType);
         if (blockSource) {
             d.kind = DriveKind::Block;
             d.deviceNode = resolveDeviceNode(m.source);
@@ -129,12 +153,15 @@ std::vector<DriveCandidate> classifyMounts(const std::vector<MountEntry> &mounts
         } else if (isNetwork(m.fsType)) {
             d.kind = DriveKind::Network;
             key = "net:" + m.source;
-        } else if ((m.fsType == "tmpfs" || m.fsType == "ramfs") && (!isSystemPath(m.target) || m.gvfsShow)) {
+        } else if ((m.fsType == "tmpfs" || m.fsType == "ramfs") &&
+                   (!isSystemPath(m.target) || m.gvfsShow)) {
             d.kind = DriveKind::Ram;
             key = anonymousDevice(m, "ram:" + m.target);
-        } else if (isFuse(m.fsType) && !isPseudo(m.fsType) && (!isSystemPath(m.target) || m.gvfsShow)) {
+        } else if (isFuse(m.fsType) && !isPseudo(m.fsType) &&
+                   (!isSystemPath(m.target) || m.gvfsShow)) {
             const bool namesImage = startsWith(m.source, "/") && !isUnder(m.source, "/dev");
-            d.kind = namesImage || isImageDriver(m.fsType) ? DriveKind::FuseImage : DriveKind::Other;
+            d.kind =
+                namesImage || isImageDriver(m.fsType) ? DriveKind::FuseImage : DriveKind::Other;
             if (namesImage)
                 d.imagePath = m.source;
             key = anonymousDevice(m, "fuse:" + m.target);

@@ -18,13 +18,13 @@ enum class DriveKind {
 
 struct DriveCandidate {
     DriveKind kind = DriveKind::Other;
-    bool isRoot = false;     // mounted on "/": always C:
-    std::string mountPoint;  // "" for an optical drive without a mounted disc
+    bool isRoot = false;    // mounted on "/": always C:
+    std::string mountPoint; // "" for an optical drive without a mounted disc
     std::string source;
-    std::string fsType;      // the kernel's type name (fuse.fuseiso, ext4)
-    std::string deviceNode;  // /dev/... for block and optical drives
-    std::string blockName;   // its name under /sys/class/block
-    std::string imagePath;   // the image file of a FuseImage, where the mount table names it
+    std::string fsType;     // the kernel's type name (fuse.fuseiso, ext4)
+    std::string deviceNode; // /dev/... for block and optical drives
+    std::string blockName;  // its name under /sys/class/block
+    std::string imagePath;  // the image file of a FuseImage, where the mount table names it
     int mountId = -1;
     unsigned major = 0;
     unsigned minor = 0;

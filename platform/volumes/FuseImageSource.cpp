@@ -11,8 +11,7 @@
 namespace dravik::volumes {
 namespace {
 
-std::vector<std::string> commandLine(const std::string &procDir)
-{
+std::vector<std::string> commandLine(const std::string &procDir) {
     std::vector<std::string> args;
     const int fd = ::open((procDir + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -33,8 +32,7 @@ std::vector<std::string> commandLine(const std::string &procDir)
 }
 
 // Textual clean-up only: "." and empty parts dropped, ".." taken back.
-std::string normalise(const std::string &path)
-{
+std::string normalise(const std::string &path) {
     std::vector<std::string> parts;
     size_t i = 0;
     while (i <= path.size()) {
@@ -54,15 +52,14 @@ std::string normalise(const std::string &path)
     return out.empty() ? "/" : out;
 }
 
-bool endsWithPath(const std::string &path, const std::string &tail)
-{
-    return path.size() > tail.size() && path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
+bool endsWithPath(const std::string &path, const std::string &tail) {
+    return path.size() > tail.size() &&
+           path.compare(path.size() - tail.size(), tail.size(), tail) == 0 &&
            path[path.size() - tail.size() - 1] == '/';
 }
 
 // Open files of the process, by the paths the kernel gives for them.
-std::vector<std::string> openFiles(const std::string &procDir)
-{
+std::vector<std::string> openFiles(const std::string &procDir) {
     std::vector<std::string> files;
     DIR *dir = ::opendir((procDir + "/fd").c_str());
     if (!dir)
@@ -81,8 +78,7 @@ std::vector<std::string> openFiles(const std::string &procDir)
 
 } // namespace
 
-std::string findFuseImage(const std::string &mountPoint, const std::string &procRoot)
-{
+std::string findFuseImage(const std::string &mountPoint, const std::string &procRoot) {
     DIR *dir = ::opendir(procRoot.c_str());
     if (!dir)
         return {};

@@ -4,30 +4,27 @@
 
 namespace dravik::volumes {
 
-std::optional<LetterTable> MemoryLetterStore::loadIfChanged()
-{
+std::optional<LetterTable> MemoryLetterStore::loadIfChanged() {
     if (!changed_)
         return std::nullopt;
     changed_ = false;
     return table_;
 }
 
-void MemoryLetterStore::save(const LetterTable &table)
-{
+void MemoryLetterStore::save(const LetterTable &table) {
     table_ = table;
     ++saves_;
 }
 
-void MemoryLetterStore::edit(const LetterTable &table)
-{
+void MemoryLetterStore::edit(const LetterTable &table) {
     table_ = table;
     changed_ = true;
 }
 
 LetterMap::LetterMap(LetterStore &store) : store_(store) {}
 
-std::map<std::string, char> LetterMap::update(const std::vector<std::string> &present, std::int64_t now)
-{
+std::map<std::string, char> LetterMap::update(const std::vector<std::string> &present,
+                                              std::int64_t now) {
     if (auto loaded = store_.loadIfChanged())
         table_ = *loaded;
 
@@ -78,7 +75,8 @@ std::map<std::string, char> LetterMap::update(const std::vector<std::string> &pr
             for (int i = 0; i < kMappedLetters; ++i) {
                 if (presentNow[static_cast<size_t>(i)])
                     continue;
-                if (pick < 0 || table_[static_cast<size_t>(i)].lastSeen < table_[static_cast<size_t>(pick)].lastSeen)
+                if (pick < 0 || table_[static_cast<size_t>(i)].lastSeen <
+                                    table_[static_cast<size_t>(pick)].lastSeen)
                     pick = i;
             }
         }

@@ -16,7 +16,7 @@
 namespace dravik::volumes {
 
 struct LetterSlot {
-    std::string identity;     // "" for a free letter
+    std::string identity;      // "" for a free letter
     std::int64_t lastSeen = 0; // Unix seconds when last seen present; 0 never recorded
 };
 

@@ -11,15 +11,13 @@ namespace {
 
 using probe::Kind;
 
-std::string subtype(const std::string &fsType)
-{
+std::string subtype(const std::string &fsType) {
     const auto dot = fsType.find('.');
     return dot == std::string::npos ? fsType : fsType.substr(dot + 1);
 }
 
 // FUSE drivers of disk images report the file system they serve, as a user knows it.
-std::string imageFileSystem(const std::string &fsType)
-{
+std::string imageFileSystem(const std::string &fsType) {
     const std::string sub = subtype(fsType);
     if (sub == "fusefat")
         return "vfat";
@@ -28,17 +26,16 @@ std::string imageFileSystem(const std::string &fsType)
     return sub;
 }
 
-LetterStore &storeOf(const LinuxVolumesOptions &options, std::unique_ptr<LetterStore> &own)
-{
+LetterStore &storeOf(const LinuxVolumesOptions &options, std::unique_ptr<LetterStore> &own) {
     if (options.letterStore)
         return *options.letterStore;
     own = std::make_unique<RegistryLetterStore>();
     return *own;
 }
 
-bool needsFileSystemProbe(const DriveCandidate &c)
-{
-    return (c.kind == DriveKind::Block || c.kind == DriveKind::Optical || c.kind == DriveKind::FuseImage) &&
+bool needsFileSystemProbe(const DriveCandidate &c) {
+    return (c.kind == DriveKind::Block || c.kind == DriveKind::Optical ||
+            c.kind == DriveKind::FuseImage) &&
            !c.mountPoint.empty();
 }
 
@@ -49,26 +46,25 @@ LinuxVolumes::LinuxVolumes(LinuxVolumesOptions options)
       mountTable_(MountTableSources{options_.mountTable, options_.fstab}),
       sysfs_(options_.sysfsRoot),
       probe_(options_.probePath.empty() ? defaultProbePath() : options_.probePath),
-      letters_(storeOf(options_, ownStore_))
-{
+      letters_(storeOf(options_, ownStore_)) {
     if (!options_.now)
         options_.now = [] {
-            return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::seconds>(
-                                                  std::chrono::system_clock::now().time_since_epoch())
-                                                  .count());
+            return static_cast<std::int64_t>(
+                std::chrono::duration_cast<std::chrono::seconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                    .count());
         };
 }
 
 LinuxVolumes::~LinuxVolumes() = default;
 
-std::string LinuxVolumes::cacheKey(const DriveCandidate &c)
-{
-    return std::to_string(c.mountId) + '\n' + c.source + '\n' + c.mountPoint + '\n' + c.fsType + '\n' +
-           c.deviceNode;
+std::string LinuxVolumes::cacheKey(const DriveCandidate &c) {
+    return std::to_string(c.mountId) + '\n' + c.source + '\n' + c.mountPoint + '\n' + c.fsType +
+           '\n' + c.deviceNode;
 }
 
-LinuxVolumes::MountFacts LinuxVolumes::factsFrom(const DriveCandidate &c, const FileSystemFacts &fs) const
-{
+LinuxVolumes::MountFacts LinuxVolumes::factsFrom(const DriveCandidate &c,
+                                                 const FileSystemFacts &fs) const {
     MountFacts f;
     switch (c.kind) {
     case DriveKind::Block:
@@ -91,7 +87,8 @@ LinuxVolumes::MountFacts LinuxVolumes::factsFrom(const DriveCandidate &c, const 
         f.identity = "fuse:" + (c.imagePath.empty() ? c.mountPoint : c.imagePath);
         f.label = fs.label;
         f.fileSystemName = !fs.type.empty() ? fs.type : imageFileSystem(c.fsType);
-        f.driveType = f.fileSystemName == "iso9660" || f.fileSystemName == "udf" ? DRIVE_CDROM : DRIVE_FIXED;
+        f.driveType =
+            f.fileSystemName == "iso9660" || f.fileSystemName == "udf" ? DRIVE_CDROM : DRIVE_FIXED;
         break;
     case DriveKind::Network:
         f.identity = "net:" + c.source;
@@ -112,8 +109,7 @@ LinuxVolumes::MountFacts LinuxVolumes::factsFrom(const DriveCandidate &c, const 
     return f;
 }
 
-void LinuxVolumes::beginScan(char onlyLetter)
-{
+void LinuxVolumes::beginScan(char onlyLetter) {
     const auto deadline = ProbeClient::Clock::now() + options_.deadline;
     if (onlyLetter >= 'a' && onlyLetter <= 'z')
         onlyLetter = static_cast<char>(onlyLetter - 'a' + 'A');
@@ -155,7 +151,8 @@ void LinuxVolumes::beginScan(char onlyLetter)
                 found.back().facts = factsFrom(c, *known);
             } else {
                 fsCall[i] = static_cast<long>(calls.size());
-                calls.push_back({Kind::FileSystem, c.kind == DriveKind::FuseImage ? c.imagePath : c.deviceNode});
+                calls.push_back({Kind::FileSystem,
+                                 c.kind == DriveKind::FuseImage ? c.imagePath : c.deviceNode});
             }
         }
         if (fullScan && !c.mountPoint.empty()) {
@@ -178,14 +175,16 @@ void LinuxVolumes::beginScan(char onlyLetter)
         if (fsCall[i] >= 0) {
             const auto &r = replies[static_cast<size_t>(fsCall[i])];
             if (r && r->error == 0) {
-                d.facts = factsFrom(d.candidate, FileSystemFacts{r->label, r->type, r->uuid, r->partUuid});
+                d.facts = factsFrom(d.candidate,
+                                    FileSystemFacts{r->label, r->type, r->uuid, r->partUuid});
             } else if (r) {
                 // Unreadable here (no permission, no signature): the /dev/disk links may still
                 // name it.
-                d.facts = factsFrom(d.candidate, d.candidate.kind == DriveKind::FuseImage
-                                                     ? FileSystemFacts{}
-                                                     : UdevFacts::fromDiskLinks(d.candidate.deviceNode,
-                                                                                options_.diskLinks));
+                d.facts =
+                    factsFrom(d.candidate, d.candidate.kind == DriveKind::FuseImage
+                                               ? FileSystemFacts{}
+                                               : UdevFacts::fromDiskLinks(d.candidate.deviceNode,
+                                                                          options_.diskLinks));
             } else {
                 // No answer in time: unreadable this scan. A block device cannot even be
                 // named yet; an image is still known by its path.
@@ -212,7 +211,8 @@ void LinuxVolumes::beginScan(char onlyLetter)
         if (d.candidate.isRoot) {
             drives_[0] = std::move(d);
         } else if (d.facts) {
-            if (auto it = letters.find(d.facts->identity); it != letters.end() && !drives_[static_cast<size_t>(it->second - 'C')])
+            if (auto it = letters.find(d.facts->identity);
+                it != letters.end() && !drives_[static_cast<size_t>(it->second - 'C')])
                 drives_[static_cast<size_t>(it->second - 'C')] = std::move(d);
         }
     }
@@ -227,8 +227,7 @@ void LinuxVolumes::beginScan(char onlyLetter)
     }
 }
 
-const LinuxVolumes::Drive *LinuxVolumes::drive(char letter) const
-{
+const LinuxVolumes::Drive *LinuxVolumes::drive(char letter) const {
     if (letter >= 'a' && letter <= 'z')
         letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'C' || letter > 'Z')
@@ -237,8 +236,7 @@ const LinuxVolumes::Drive *LinuxVolumes::drive(char letter) const
     return d ? &*d : nullptr;
 }
 
-int LinuxVolumes::driveType(char letter)
-{
+int LinuxVolumes::driveType(char letter) {
     const Drive *d = drive(letter);
     if (!d)
         return DRIVE_NO_ROOT_DIR;
@@ -247,8 +245,7 @@ int LinuxVolumes::driveType(char letter)
     return d->facts ? d->facts->driveType : DRIVE_UNKNOWN;
 }
 
-std::optional<VolumeInformation> LinuxVolumes::volumeInformation(char letter)
-{
+std::optional<VolumeInformation> LinuxVolumes::volumeInformation(char letter) {
     const Drive *d = drive(letter);
     // Only a drive that answered this scan has volume information (no disc, no answer: none).
     if (!d || !d->facts || !d->space)
@@ -256,42 +253,36 @@ std::optional<VolumeInformation> LinuxVolumes::volumeInformation(char letter)
     return VolumeInformation{d->facts->label, d->facts->fileSystemName};
 }
 
-std::optional<FreeSpace> LinuxVolumes::diskFreeSpace(char letter)
-{
+std::optional<FreeSpace> LinuxVolumes::diskFreeSpace(char letter) {
     const Drive *d = drive(letter);
     if (!d || !d->facts)
         return std::nullopt;
     return d->space;
 }
 
-std::optional<std::string> LinuxVolumes::remotePath(char letter)
-{
+std::optional<std::string> LinuxVolumes::remotePath(char letter) {
     const Drive *d = drive(letter);
     if (!d || d->candidate.kind != DriveKind::Network)
         return std::nullopt;
     return d->candidate.source;
 }
 
-std::string LinuxVolumes::mountPoint(char letter)
-{
+std::string LinuxVolumes::mountPoint(char letter) {
     const Drive *d = drive(letter);
     return d ? d->candidate.mountPoint : std::string();
 }
 
-std::string LinuxVolumes::deviceNode(char letter)
-{
+std::string LinuxVolumes::deviceNode(char letter) {
     const Drive *d = drive(letter);
     return d && d->candidate.kind == DriveKind::Optical ? d->candidate.deviceNode : std::string();
 }
 
-std::string LinuxVolumes::identity(char letter) const
-{
+std::string LinuxVolumes::identity(char letter) const {
     const Drive *d = drive(letter);
     return d && d->facts ? d->facts->identity : std::string();
 }
 
-std::unique_ptr<VolumeQueries> makeLinuxVolumes(LinuxVolumesOptions options)
-{
+std::unique_ptr<VolumeQueries> makeLinuxVolumes(LinuxVolumesOptions options) {
     return std::make_unique<LinuxVolumes>(std::move(options));
 }
 

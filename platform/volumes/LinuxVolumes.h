@@ -22,12 +22,12 @@
 namespace dravik::volumes {
 
 struct LinuxVolumesOptions {
-    std::string mountTable;           // a mountinfo file instead of the live table (tests)
-    std::string fstab;                // instead of /etc/fstab
+    std::string mountTable; // a mountinfo file instead of the live table (tests)
+    std::string fstab;      // instead of /etc/fstab
     std::string sysfsRoot = "/sys";
     std::string diskLinks = "/dev/disk";
-    bool useUdev = true;              // off: behave as where udev keeps no records
-    std::string probePath;            // empty: dravik-probe next to the running program
+    bool useUdev = true;                // off: behave as where udev keeps no records
+    std::string probePath;              // empty: dravik-probe next to the running program
     LetterStore *letterStore = nullptr; // null: the store at registry::defaultStorePath()
     std::chrono::milliseconds deadline{1000};
     std::function<std::int64_t()> now; // Unix seconds, for the letters' last-seen stamps

@@ -20,16 +20,14 @@ using IterPtr = std::unique_ptr<libmnt_iter, IterDeleter>;
 
 std::string text(const char *s) { return s ? std::string(s) : std::string(); }
 
-bool hasOption(libmnt_fs *fs, const char *name)
-{
+bool hasOption(libmnt_fs *fs, const char *name) {
     char *value = nullptr;
     size_t size = 0;
     return mnt_fs_get_option(fs, name, &value, &size) == 0;
 }
 
 template <typename Visit>
-void forEachFs(libmnt_table *table, Visit visit)
-{
+void forEachFs(libmnt_table *table, Visit visit) {
     IterPtr iter(mnt_new_iter(MNT_ITER_FORWARD));
     if (!iter)
         return;
@@ -43,13 +41,13 @@ void forEachFs(libmnt_table *table, Visit visit)
 MountTableReader::MountTableReader(MountTableSources sources) : sources_(std::move(sources)) {}
 MountTableReader::~MountTableReader() = default;
 
-void MountTableReader::refreshFstab()
-{
+void MountTableReader::refreshFstab() {
     const std::string path = sources_.fstab.empty() ? std::string("/etc/fstab") : sources_.fstab;
     struct stat st {};
-    const long long stamp = ::stat(path.c_str(), &st) == 0
-                                ? static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec
-                                : -2;
+    const long long stamp =
+        ::stat(path.c_str(), &st) == 0
+            ? static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec
+            : -2;
     if (stamp == fstabStamp_)
         return;
     fstabStamp_ = stamp;
@@ -60,21 +58,22 @@ void MountTableReader::refreshFstab()
     if (!table || mnt_table_parse_fstab(table.get(), path.c_str()) != 0)
         return;
     forEachFs(table.get(), [&](libmnt_fs *fs) {
-        FstabHint hint{text(mnt_fs_get_target(fs)), hasOption(fs, "x-gvfs-hide"), hasOption(fs, "x-gvfs-show")};
+        FstabHint hint{text(mnt_fs_get_target(fs)), hasOption(fs, "x-gvfs-hide"),
+                       hasOption(fs, "x-gvfs-show")};
         if (hint.hide || hint.show)
             fstabHints_.push_back(std::move(hint));
     });
 }
 
-std::vector<MountEntry> MountTableReader::read()
-{
+std::vector<MountEntry> MountTableReader::read() {
     std::vector<MountEntry> entries;
     TablePtr table(mnt_new_table());
     if (!table)
         return entries;
     // The live table is mountinfo merged with utab, so options given to mount(8) are seen too.
-    const int rc = sources_.mountTable.empty() ? mnt_table_parse_mtab(table.get(), nullptr)
-                                               : mnt_table_parse_file(table.get(), sources_.mountTable.c_str());
+    const int rc = sources_.mountTable.empty()
+                       ? mnt_table_parse_mtab(table.get(), nullptr)
+                       : mnt_table_parse_file(table.get(), sources_.mountTable.c_str());
     if (rc != 0)
         return entries;
     refreshFstab();

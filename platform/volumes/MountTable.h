@@ -7,16 +7,16 @@
 namespace dravik::volumes {
 
 struct MountEntry {
-    int id = 0;               // the kernel's mount id (changes on every remount)
-    unsigned major = 0;       // device number as the mount table gives it (0 for nodev file systems)
+    int id = 0;         // the kernel's mount id (changes on every remount)
+    unsigned major = 0; // device number as the mount table gives it (0 for nodev file systems)
     unsigned minor = 0;
-    std::string source;       // escapes such as \040 already decoded by libmount
+    std::string source; // escapes such as \040 already decoded by libmount
     std::string target;
-    std::string fsType;       // as the kernel names it: ext4, fuse.sshfs, nfs4
-    std::string root;         // the mounted directory inside the file system (bind mounts, subvolumes)
-    bool gvfsHide = false;    // x-gvfs-hide in its options, utab or fstab
-    bool gvfsShow = false;    // x-gvfs-show likewise
-    int parentId = 0;         // the mount this one sits on (0 where unknown)
+    std::string fsType;    // as the kernel names it: ext4, fuse.sshfs, nfs4
+    std::string root;      // the mounted directory inside the file system (bind mounts, subvolumes)
+    bool gvfsHide = false; // x-gvfs-hide in its options, utab or fstab
+    bool gvfsShow = false; // x-gvfs-show likewise
+    int parentId = 0;      // the mount this one sits on (0 where unknown)
 };
 
 struct MountTableSources {

@@ -14,8 +14,7 @@
 
 namespace dravik::volumes {
 
-std::string defaultProbePath()
-{
+std::string defaultProbePath() {
     char buf[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
     if (n <= 0)
@@ -26,8 +25,7 @@ std::string defaultProbePath()
 
 ProbeClient::ProbeClient(std::string probePath) : probePath_(std::move(probePath)) {}
 
-ProbeClient::~ProbeClient()
-{
+ProbeClient::~ProbeClient() {
     stop();
     // A healthy probe ends as soon as it sees the socket close; give it a moment to be
     // reaped, but never wait for one that is stuck in the kernel.
@@ -38,8 +36,7 @@ ProbeClient::~ProbeClient()
     }
 }
 
-bool ProbeClient::ensureRunning()
-{
+bool ProbeClient::ensureRunning() {
     std::erase_if(unreaped_, [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; });
     if (fd_ >= 0)
         return true;
@@ -82,8 +79,7 @@ bool ProbeClient::ensureRunning()
     return true;
 }
 
-void ProbeClient::stop()
-{
+void ProbeClient::stop() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -100,15 +96,14 @@ void ProbeClient::stop()
     unanswered_ = 0;
 }
 
-bool ProbeClient::isPending(probe::Kind kind, const std::string &path) const
-{
+bool ProbeClient::isPending(probe::Kind kind, const std::string &path) const {
     return pendingKeys_.count({kind, path}) != 0;
 }
 
-bool ProbeClient::receive(Clock::time_point until)
-{
+bool ProbeClient::receive(Clock::time_point until) {
     const auto left = until - Clock::now();
-    const auto ns = std::max<long long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
+    const auto ns =
+        std::max<long long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
     timespec timeout{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
     pollfd p{fd_, POLLIN, 0};
     const int ready = ::ppoll(&p, 1, &timeout, nullptr);
@@ -133,8 +128,7 @@ bool ProbeClient::receive(Clock::time_point until)
     }
 }
 
-void ProbeClient::dispatch(std::vector<std::optional<probe::Reply>> *results)
-{
+void ProbeClient::dispatch(std::vector<std::optional<probe::Reply>> *results) {
     size_t pos = 0;
     for (;;) {
         probe::Reply reply;
@@ -162,8 +156,7 @@ void ProbeClient::dispatch(std::vector<std::optional<probe::Reply>> *results)
 }
 
 std::vector<std::optional<probe::Reply>> ProbeClient::run(const std::vector<Call> &calls,
-                                                          Clock::time_point deadline)
-{
+                                                          Clock::time_point deadline) {
     std::vector<std::optional<probe::Reply>> results(calls.size());
     // Late answers that came in since the last batch free their calls first.
     if (fd_ >= 0) {

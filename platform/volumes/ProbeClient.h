@@ -31,7 +31,8 @@ public:
 
     // One answer per call, in order: nullopt for a call that missed the deadline, one still
     // pending from an earlier batch, or a probe that could not run.
-    std::vector<std::optional<probe::Reply>> run(const std::vector<Call> &calls, Clock::time_point deadline);
+    std::vector<std::optional<probe::Reply>> run(const std::vector<Call> &calls,
+                                                 Clock::time_point deadline);
 
     bool isPending(probe::Kind kind, const std::string &path) const;
     pid_t probePid() const { return pid_; }

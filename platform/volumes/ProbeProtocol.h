@@ -33,14 +33,13 @@ struct Reply {
 // A request longer than this is refused by the probe (no path is that long).
 constexpr std::uint32_t kMaxPath = 1u << 16;
 
-template <typename T> void put(std::string &out, T v)
-{
+template <typename T>
+void put(std::string &out, T v) {
     char b[sizeof v];
     std::memcpy(b, &v, sizeof v);
     out.append(b, sizeof v);
 }
-inline void putString(std::string &out, const std::string &s)
-{
+inline void putString(std::string &out, const std::string &s) {
     put(out, static_cast<std::uint32_t>(s.size()));
     out += s;
 }
@@ -50,16 +49,15 @@ inline void putString(std::string &out, const std::string &s)
 class Reader {
 public:
     Reader(const std::string &buf, size_t pos) : buf_(buf), pos_(pos) {}
-    template <typename T> bool get(T &v)
-    {
+    template <typename T>
+    bool get(T &v) {
         if (buf_.size() - pos_ < sizeof v)
             return false;
         std::memcpy(&v, buf_.data() + pos_, sizeof v);
         pos_ += sizeof v;
         return true;
     }
-    bool getString(std::string &s, std::uint32_t limit = kMaxPath)
-    {
+    bool getString(std::string &s, std::uint32_t limit = kMaxPath) {
         std::uint32_t n = 0;
         if (!get(n) || n > limit || buf_.size() - pos_ < n)
             return false;
@@ -74,15 +72,13 @@ private:
     size_t pos_;
 };
 
-inline void encode(std::string &out, const Request &r)
-{
+inline void encode(std::string &out, const Request &r) {
     put(out, r.id);
     put(out, static_cast<std::uint8_t>(r.kind));
     putString(out, r.path);
 }
 
-inline void encode(std::string &out, const Reply &r)
-{
+inline void encode(std::string &out, const Reply &r) {
     put(out, r.id);
     put(out, static_cast<std::uint8_t>(r.kind));
     put(out, r.error);
@@ -101,14 +97,14 @@ inline void encode(std::string &out, const Reply &r)
 enum class Decoded { Complete, Incomplete, Invalid };
 
 // Decodes one request at pos; on Complete, pos moves past it.
-inline Decoded decode(const std::string &buf, size_t &pos, Request &r)
-{
+inline Decoded decode(const std::string &buf, size_t &pos, Request &r) {
     Reader in(buf, pos);
     std::uint8_t kind = 0;
     std::uint32_t n = 0;
     if (!in.get(r.id) || !in.get(kind))
         return Decoded::Incomplete;
-    if (kind != static_cast<std::uint8_t>(Kind::StatVfs) && kind != static_cast<std::uint8_t>(Kind::FileSystem))
+    if (kind != static_cast<std::uint8_t>(Kind::StatVfs) &&
+        kind != static_cast<std::uint8_t>(Kind::FileSystem))
         return Decoded::Invalid;
     Reader peek = in;
     if (peek.get(n) && n > kMaxPath)
@@ -121,13 +117,13 @@ inline Decoded decode(const std::string &buf, size_t &pos, Request &r)
 }
 
 // Decodes one reply at pos; on Complete, pos moves past it.
-inline Decoded decode(const std::string &buf, size_t &pos, Reply &r)
-{
+inline Decoded decode(const std::string &buf, size_t &pos, Reply &r) {
     Reader in(buf, pos);
     std::uint8_t kind = 0;
     if (!in.get(r.id) || !in.get(kind))
         return Decoded::Incomplete;
-    if (kind != static_cast<std::uint8_t>(Kind::StatVfs) && kind != static_cast<std::uint8_t>(Kind::FileSystem))
+    if (kind != static_cast<std::uint8_t>(Kind::StatVfs) &&
+        kind != static_cast<std::uint8_t>(Kind::FileSystem))
         return Decoded::Invalid;
     r.kind = static_cast<Kind>(kind);
     if (!in.get(r.error))

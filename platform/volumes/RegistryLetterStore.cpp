@@ -12,14 +12,13 @@ using registry::Registry;
 using registry::RegistryError;
 
 RegistryLetterStore::RegistryLetterStore(std::string path)
-    : path_(path.empty() ? registry::defaultStorePath() : std::move(path))
-{
+    : path_(path.empty() ? registry::defaultStorePath() : std::move(path)) {}
+
+std::string RegistryLetterStore::valueName(char letter) {
+    return std::string("\\DosDevices\\") + letter + ":";
 }
 
-std::string RegistryLetterStore::valueName(char letter) { return std::string("\\DosDevices\\") + letter + ":"; }
-
-long long RegistryLetterStore::fileStamp() const
-{
+long long RegistryLetterStore::fileStamp() const {
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0)
         return -2;
@@ -27,8 +26,7 @@ long long RegistryLetterStore::fileStamp() const
            (static_cast<long long>(st.st_size) << 40) ^ static_cast<long long>(st.st_ino);
 }
 
-std::optional<LetterTable> RegistryLetterStore::loadIfChanged()
-{
+std::optional<LetterTable> RegistryLetterStore::loadIfChanged() {
     const long long stamp = fileStamp();
     if (stamp == stamp_)
         return std::nullopt;
@@ -58,8 +56,7 @@ std::optional<LetterTable> RegistryLetterStore::loadIfChanged()
     return table;
 }
 
-void RegistryLetterStore::save(const LetterTable &table)
-{
+void RegistryLetterStore::save(const LetterTable &table) {
     try {
         Registry reg(path_);
         // Rewritten as a whole: a letter that became free loses its values.
@@ -98,8 +95,7 @@ void RegistryLetterStore::save(const LetterTable &table)
     stamp_ = fileStamp(); // our own write is no edit to pick up
 }
 
-std::vector<std::string> RegistryLetterStore::takeProblems()
-{
+std::vector<std::string> RegistryLetterStore::takeProblems() {
     std::vector<std::string> out;
     out.swap(problems_);
     return out;

@@ -22,7 +22,8 @@ class RegistryLetterStore : public LetterStore {
 public:
     explicit RegistryLetterStore(std::string path = {}); // defaultStorePath() when empty
     std::optional<LetterTable> loadIfChanged() override;
-    void save(const LetterTable &table) override; // a failing write is kept for takeProblems(), once
+    void
+    save(const LetterTable &table) override; // a failing write is kept for takeProblems(), once
     std::vector<std::string> takeProblems();
 
     static constexpr const char *kLettersKey = "SYSTEM\\MountedDevices";

@@ -11,8 +11,7 @@
 namespace dravik::volumes {
 namespace {
 
-std::string readSmallFile(const std::string &path)
-{
+std::string readSmallFile(const std::string &path) {
     std::string out;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -33,8 +32,7 @@ bool exists(const std::string &path) { return ::access(path.c_str(), F_OK) == 0;
 
 SysfsFacts::SysfsFacts(std::string sysfsRoot) : root_(std::move(sysfsRoot)) {}
 
-std::vector<std::string> SysfsFacts::opticalDrives()
-{
+std::vector<std::string> SysfsFacts::opticalDrives() {
     std::vector<std::string> found;
     DIR *dir = ::opendir((root_ + "/block").c_str());
     if (!dir)
@@ -57,8 +55,7 @@ std::vector<std::string> SysfsFacts::opticalDrives()
     return found;
 }
 
-bool SysfsFacts::isRemovable(const std::string &blockName) const
-{
+bool SysfsFacts::isRemovable(const std::string &blockName) const {
     if (blockName.empty())
         return false;
     // class/block/<name> leads to the device; a partition sits inside its disk's directory.

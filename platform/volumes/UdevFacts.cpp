@@ -10,8 +10,7 @@
 namespace dravik::volumes {
 namespace {
 
-int hexValue(char c)
-{
+int hexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -21,15 +20,13 @@ int hexValue(char c)
     return -1;
 }
 
-std::string property(udev_device *dev, const char *name)
-{
+std::string property(udev_device *dev, const char *name) {
     const char *v = udev_device_get_property_value(dev, name);
     return v ? std::string(v) : std::string();
 }
 
 // The entry of dir whose link resolves to deviceNode, decoded.
-std::string linkNameFor(const std::string &dir, const std::string &deviceNode)
-{
+std::string linkNameFor(const std::string &dir, const std::string &deviceNode) {
     std::string found;
     DIR *d = ::opendir(dir.c_str());
     if (!d)
@@ -50,8 +47,7 @@ std::string linkNameFor(const std::string &dir, const std::string &deviceNode)
 
 } // namespace
 
-std::string decodeUdevEscapes(const std::string &text)
-{
+std::string decodeUdevEscapes(const std::string &text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -71,14 +67,12 @@ std::string decodeUdevEscapes(const std::string &text)
 
 UdevFacts::UdevFacts() : udev_(udev_new()) {}
 
-UdevFacts::~UdevFacts()
-{
+UdevFacts::~UdevFacts() {
     if (udev_)
         udev_unref(udev_);
 }
 
-std::optional<FileSystemFacts> UdevFacts::lookup(unsigned major, unsigned minor)
-{
+std::optional<FileSystemFacts> UdevFacts::lookup(unsigned major, unsigned minor) {
     if (!udev_ || major == 0)
         return std::nullopt;
     udev_device *dev = udev_device_new_from_devnum(udev_, 'b', makedev(major, minor));
@@ -99,8 +93,8 @@ std::optional<FileSystemFacts> UdevFacts::lookup(unsigned major, unsigned minor)
     return facts;
 }
 
-FileSystemFacts UdevFacts::fromDiskLinks(const std::string &deviceNode, const std::string &diskDir)
-{
+FileSystemFacts UdevFacts::fromDiskLinks(const std::string &deviceNode,
+                                         const std::string &diskDir) {
     FileSystemFacts f;
     f.label = linkNameFor(diskDir + "/by-label", deviceNode);
     f.uuid = linkNameFor(diskDir + "/by-uuid", deviceNode);

@@ -30,7 +30,8 @@ public:
     std::optional<FileSystemFacts> lookup(unsigned major, unsigned minor);
 
     // Fills what the /dev/disk/by-label, by-uuid and by-partuuid links say of deviceNode.
-    static FileSystemFacts fromDiskLinks(const std::string &deviceNode, const std::string &diskDir = "/dev/disk");
+    static FileSystemFacts fromDiskLinks(const std::string &deviceNode,
+                                         const std::string &diskDir = "/dev/disk");
 
 private:
     struct udev *udev_ = nullptr;

@@ -25,7 +25,7 @@ struct VolumeInformation {
 };
 
 struct FreeSpace {
-    std::uint64_t freeBytes = 0;  // what the user may still write
+    std::uint64_t freeBytes = 0; // what the user may still write
     std::uint64_t totalBytes = 0;
 };
 

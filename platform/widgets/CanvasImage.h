@@ -53,7 +53,7 @@ private:
     bool shownValid_ = false;
     bool stretch_ = false;
     bool transparent_ = false;
-    QImage lastRefreshed_; // what the last Refresh showed
+    QImage lastRefreshed_;              // what the last Refresh showed
     bool screenShowsRefreshed_ = false; // and no paint has shown another canvas since
     QColor pen_ = Qt::black;
     QColor brush_ = Qt::white;

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QWidget>
 
-
 namespace dravik {
 
 class FrameworkControl : public QWidget {

@@ -89,7 +89,8 @@ QRect FrameworkLabel::fittedGeometry(const QString &text, const QRect &from,
     if (!autoSize_)
         return from;
     const QSize size = textExtent(text);
-    const int left = (alignment & Qt::AlignRight) ? from.x() + from.width() - size.width() : from.x();
+    const int left =
+        (alignment & Qt::AlignRight) ? from.x() + from.width() - size.width() : from.x();
     return {left, from.y(), size.width(), size.height()};
 }
 

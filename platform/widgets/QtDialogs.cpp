@@ -28,8 +28,7 @@ void QtDialogs::showError(const QString &message) {
 }
 
 bool QtDialogs::askYesNo(const QString &message) {
-    const auto answer = QMessageBox::warning(owner_, title(owner_),
-                                             displayLines(message),
+    const auto answer = QMessageBox::warning(owner_, title(owner_), displayLines(message),
                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     reactivate(owner_);
     return answer == QMessageBox::Yes;

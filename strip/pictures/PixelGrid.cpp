@@ -5,33 +5,28 @@
 
 namespace dravik::pictures {
 
-PixelGrid::PixelGrid(QColor background) : canvas_(bigSize, bigSize, QImage::Format_RGB32)
-{
+PixelGrid::PixelGrid(QColor background) : canvas_(bigSize, bigSize, QImage::Format_RGB32) {
     canvas_.fill(background);
 }
 
-void PixelGrid::fill(int x0, int y0, int x1, int y1, QColor colour)
-{
+void PixelGrid::fill(int x0, int y0, int x1, int y1, QColor colour) {
     QPainter painter(&canvas_);
     painter.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), colour);
 }
 
-void PixelGrid::box(int x0, int y0, int x1, int y1, QColor outline, QColor inside)
-{
+void PixelGrid::box(int x0, int y0, int x1, int y1, QColor outline, QColor inside) {
     fill(x0, y0, x1, y1, outline);
     fill(x0 + 1, y0 + 1, x1 - 1, y1 - 1, inside);
 }
 
-void PixelGrid::cells(int c0, int r0, int c1, int r1, QColor colour)
-{
+void PixelGrid::cells(int c0, int r0, int c1, int r1, QColor colour) {
     fill(cellStart(c0), cellStart(r0), cellStart(c1 + 1) - 1, cellStart(r1 + 1) - 1, colour);
 }
 
 namespace {
 
 // A big pixel's position in cells of the small picture.
-double cellPosition(int pixel)
-{
+double cellPosition(int pixel) {
     for (int cell = 0; cell < PixelGrid::smallSize; ++cell)
         if (PixelGrid::sampled(cell) == pixel)
             return cell + 0.5;
@@ -40,13 +35,9 @@ double cellPosition(int pixel)
 
 } // namespace
 
-void PixelGrid::disc(double radius, QColor colour)
-{
-    sector(radius, 0.0, 360.0, colour);
-}
+void PixelGrid::disc(double radius, QColor colour) { sector(radius, 0.0, 360.0, colour); }
 
-void PixelGrid::sector(double radius, double fromDegrees, double toDegrees, QColor colour)
-{
+void PixelGrid::sector(double radius, double fromDegrees, double toDegrees, QColor colour) {
     const double centre = smallSize / 2.0;
     const QRgb value = colour.rgb();
     for (int y = 0; y < bigSize; ++y) {
@@ -63,9 +54,6 @@ void PixelGrid::sector(double radius, double fromDegrees, double toDegrees, QCol
     }
 }
 
-QImage PixelGrid::finish()
-{
-    return canvas_.convertToFormat(QImage::Format_RGB16);
-}
+QImage PixelGrid::finish() { return canvas_.convertToFormat(QImage::Format_RGB16); }
 
 } // namespace dravik::pictures

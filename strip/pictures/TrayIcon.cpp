@@ -19,8 +19,7 @@ constexpr std::array<TrayLayout, 4> kLayouts{{
     {32, 3, 16, 20, 29},
 }};
 
-QImage drawTray(const TrayLayout &l)
-{
+QImage drawTray(const TrayLayout &l) {
     const int s = l.size;
     const QColor outline(16, 16, 24);
     QImage image(s, s, QImage::Format_ARGB32_Premultiplied);
@@ -59,14 +58,12 @@ QImage drawTray(const TrayLayout &l)
 // Serves the drawn size nearest the request, so panels get crisp pixels at 16, 22, 24, 32.
 class TrayIconEngine : public QIconEngine {
 public:
-    TrayIconEngine()
-    {
+    TrayIconEngine() {
         for (std::size_t i = 0; i < kLayouts.size(); ++i)
             images_[i] = drawTray(kLayouts[i]);
     }
 
-    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
-    {
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override {
         const int want = qMin(size.width(), size.height());
         const QImage &best = bestFor(want);
         if (best.width() == want)
@@ -76,13 +73,12 @@ public:
                                                                        : Qt::SmoothTransformation));
     }
 
-    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
-    {
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
         painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
 
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
-    {
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
         for (const TrayLayout &l : kLayouts)
             sizes.append(QSize(l.size, l.size));
@@ -93,8 +89,7 @@ public:
 
 private:
     // The largest drawn size not above the request, else the smallest one.
-    const QImage &bestFor(int want) const
-    {
+    const QImage &bestFor(int want) const {
         std::size_t pick = 0;
         for (std::size_t i = 0; i < kLayouts.size(); ++i)
             if (kLayouts[i].size <= want)
@@ -107,8 +102,7 @@ private:
 
 } // namespace
 
-QIcon trayIcon()
-{
+QIcon trayIcon() {
     static const QIcon icon(new TrayIconEngine);
     return icon;
 }

@@ -21,8 +21,7 @@ struct DriveColours {
 
 // A drive case seen from the front: outline, lighter top face, divider, front, darker foot.
 void driveBox(PixelGrid &g, int x0, int y0, int x1, int y1, int divider, int foot,
-              const DriveColours &c)
-{
+              const DriveColours &c) {
     g.box(x0, y0, x1, y1, kOutline, c.front);
     g.fill(x0 + 1, y0 + 1, x1 - 1, divider - 1, c.top);
     g.fill(x0 + 1, divider, x1 - 1, divider, kOutline);
@@ -33,8 +32,7 @@ void driveBox(PixelGrid &g, int x0, int y0, int x1, int y1, int divider, int foo
             g.pixel(x, y, kBackground);
 }
 
-QImage drawHdd()
-{
+QImage drawHdd() {
     PixelGrid g(kBackground);
     const DriveColours c{grey(236), grey(196), grey(128)};
     driveBox(g, 1, 8, 33, 26, 15, 24, c);
@@ -45,8 +43,7 @@ QImage drawHdd()
     return g.finish();
 }
 
-QImage drawRemovable()
-{
+QImage drawRemovable() {
     PixelGrid g(kBackground);
     const QColor metal = grey(214), hole(40, 40, 56);
     const QColor body(250, 140, 20), shine(255, 206, 120), shade(196, 92, 0);
@@ -66,8 +63,7 @@ QImage drawRemovable()
     return g.finish();
 }
 
-QImage drawNetwork()
-{
+QImage drawNetwork() {
     PixelGrid g(kBackground);
     const DriveColours c{QColor(170, 214, 255), QColor(80, 156, 240), QColor(40, 92, 180)};
     driveBox(g, 3, 1, 31, 19, 8, 17, c);
@@ -83,8 +79,7 @@ QImage drawNetwork()
     return g.finish();
 }
 
-QImage drawCd()
-{
+QImage drawCd() {
     PixelGrid g(kBackground);
     g.disc(7.45, kOutline);
     g.disc(6.5, QColor(196, 202, 218));
@@ -97,8 +92,7 @@ QImage drawCd()
     return g.finish();
 }
 
-QImage drawUnknown()
-{
+QImage drawUnknown() {
     PixelGrid g(kBackground);
     g.box(1, 3, 33, 33, kOutline, QColor(116, 112, 144));
     g.fill(2, 31, 32, 32, QColor(78, 74, 102));
@@ -106,7 +100,9 @@ QImage drawUnknown()
         for (int y : {3, 33})
             g.pixel(x, y, kBackground);
     // A bold question mark in whole cells of the small picture.
-    struct Run { int c0, r0, c1, r1; };
+    struct Run {
+        int c0, r0, c1, r1;
+    };
     const Run glyph[] = {
         {5, 3, 9, 3}, {4, 4, 5, 4}, {9, 4, 10, 5}, {8, 6, 9, 6}, {7, 7, 8, 8}, {7, 10, 8, 11},
     };
@@ -117,32 +113,27 @@ QImage drawUnknown()
 
 } // namespace
 
-QImage Image_rem_b()
-{
+QImage Image_rem_b() {
     static const QImage picture = drawRemovable();
     return picture;
 }
 
-QImage Image_hdd_b()
-{
+QImage Image_hdd_b() {
     static const QImage picture = drawHdd();
     return picture;
 }
 
-QImage Image_net_b()
-{
+QImage Image_net_b() {
     static const QImage picture = drawNetwork();
     return picture;
 }
 
-QImage Image_cd_b()
-{
+QImage Image_cd_b() {
     static const QImage picture = drawCd();
     return picture;
 }
 
-QImage Image_un_b()
-{
+QImage Image_un_b() {
     static const QImage picture = drawUnknown();
     return picture;
 }

@@ -1,7 +1,7 @@
 // The main window inside a running event loop: the two start-up refreshes, activation by the
 // framework's rule (also after one of our own message boxes), and the two ways the program ends.
-#include "app/Unit1.h"
 #include "FakeVolumes.h"
+#include "app/Unit1.h"
 #include "platform/widgets/QtDialogs.h"
 
 #include <QApplication>
@@ -82,8 +82,9 @@ TEST_F(MainWindowCycle, StartUpScansOnShowingAndOnTheFirstActivation) {
     EXPECT_TRUE(fake->scans.empty()) << "nothing is scanned while the window is made";
     form->show();
     EXPECT_EQ(fake->scans.size(), 1u) << "the refresh of showing";
-    ASSERT_TRUE(processUntil([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }))
-        << "the shown window was not activated";
+    ASSERT_TRUE(processUntil([&] {
+        return QGuiApplication::focusWindow() == form->windowHandle();
+    })) << "the shown window was not activated";
     processUntil([&] { return fake->scans.size() >= 2; }, 500);
     EXPECT_EQ(fake->scans.size(), 2u) << "showing, then the first activation";
     EXPECT_EQ(form->pos(), corner());
@@ -101,7 +102,8 @@ TEST_F(MainWindowCycle, StartUpScansOnShowingAndOnTheFirstActivation) {
 TEST_F(MainWindowCycle, AfterOurMessageBoxClosesTheWindowIsActivatedAgain) {
     auto form = start();
     form->show();
-    ASSERT_TRUE(processUntil([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }));
+    ASSERT_TRUE(
+        processUntil([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }));
     processUntil([&] { return fake->scans.size() >= 2; }, 500);
     form->move(30, 40);
     const auto scans = fake->scans.size();

@@ -1,7 +1,7 @@
 // The main window's side of the settings: it holds the transparency, takes the colours from
 // the swatches when it becomes active, and starts even where it cannot save.
-#include "app/Unit1.h"
 #include "FakeVolumes.h"
+#include "app/Unit1.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"

@@ -1,7 +1,7 @@
 // The main window as the program builds it: start-up from the store, the refresh cycle and
 // Exit, on real widgets with a volume double and the real store on a temporary file.
-#include "app/Unit1.h"
 #include "FakeVolumes.h"
+#include "app/Unit1.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
 #include "settings/SetupPanel.h"

@@ -19,7 +19,8 @@ protected:
         ASSERT_TRUE(QDir(dir.path()).mkpath("runtime"));
         QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DRAVIK_RUNTIME_DIR"})
+        for (const char *name :
+             {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DRAVIK_RUNTIME_DIR"})
             env.remove(QString::fromLatin1(name));
         env.insert("DRAVIK_REGISTRY", store());
         env.insert("XDG_RUNTIME_DIR", runtime());

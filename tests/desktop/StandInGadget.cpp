@@ -10,9 +10,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 
@@ -20,8 +20,7 @@ namespace {
 
 class StandIn : public QWidget {
 public:
-    StandIn() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint)
-    {
+    StandIn() : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint) {
         setWindowTitle(QStringLiteral("Dravik"));
         setFixedSize(422, 354);
         QPalette p = palette();
@@ -35,7 +34,8 @@ public:
             QPalette barPalette = bar->palette();
             barPalette.setColor(QPalette::Window, row % 2 ? Qt::blue : Qt::magenta);
             bar->setPalette(barPalette);
-            auto *text = new QLabel(QStringLiteral("%1,5 Gbyt %2:").arg(row * 11).arg(QChar('C' + row)), this);
+            auto *text = new QLabel(
+                QStringLiteral("%1,5 Gbyt %2:").arg(row * 11).arg(QChar('C' + row)), this);
             text->setGeometry(90, 8 + row * 16, 100, 14);
             QPalette textPalette = text->palette();
             textPalette.setColor(QPalette::WindowText, Qt::yellow);
@@ -51,16 +51,14 @@ public:
     }
 
 protected:
-    void showEvent(QShowEvent *event) override
-    {
+    void showEvent(QShowEvent *event) override {
         QWidget::showEvent(event);
         // Qt may not yet know where the window manager put a frameless window; place it
         // again once it is mapped.
         QTimer::singleShot(200, this, [this] { dravik::moveToTopRight(this); });
     }
 
-    void mousePressEvent(QMouseEvent *event) override
-    {
+    void mousePressEvent(QMouseEvent *event) override {
         if (event->button() == Qt::RightButton)
             QMessageBox::warning(this, QStringLiteral("Dravik"), QStringLiteral("Delete?"),
                                  QMessageBox::Yes | QMessageBox::No);
@@ -69,8 +67,7 @@ protected:
         activateWindow();
     }
 
-    void keyPressEvent(QKeyEvent *event) override
-    {
+    void keyPressEvent(QKeyEvent *event) override {
         switch (event->key()) {
         case Qt::Key_R: // a change of window flags: withdrawn and mapped again
             setWindowFlags(windowFlags() ^ Qt::WindowDoesNotAcceptFocus);
@@ -96,8 +93,7 @@ private:
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     dravik::SingleInstance guard;
     if (guard.tryAcquire() == dravik::SingleInstance::Result::HeldByOther)
         return 0;

@@ -14,8 +14,7 @@ using namespace dravik::pictures;
 namespace {
 
 // The see-through rule of the image control: the bottom-left pixel's colour vanishes.
-QImage seeThrough(const QImage &picture)
-{
+QImage seeThrough(const QImage &picture) {
     QImage out = picture.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = out.pixel(0, out.height() - 1);
     for (int y = 0; y < out.height(); ++y)
@@ -26,8 +25,7 @@ QImage seeThrough(const QImage &picture)
 }
 
 // A usage bar like the strip's: free part, used part, each darkening downwards, in a frame.
-void paintBar(QPainter &p, int x, int y, int width, int freeWidth)
-{
+void paintBar(QPainter &p, int x, int y, int width, int freeWidth) {
     for (int row = 0; row < 13; ++row) {
         const double k = 1.0 - row / 13.0;
         p.fillRect(x, y + row, width, 1, QColor(0, 0, int(255 * k)));
@@ -39,12 +37,11 @@ void paintBar(QPainter &p, int x, int y, int width, int freeWidth)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
     const char *path = argc > 1 ? argv[1] : "/tmp/pictures-sheet.png";
-    const std::vector<QImage> types = {Image_rem_b(), Image_hdd_b(), Image_net_b(),
-                                       Image_cd_b(), Image_un_b()};
+    const std::vector<QImage> types = {Image_rem_b(), Image_hdd_b(), Image_net_b(), Image_cd_b(),
+                                       Image_un_b()};
     const QColor desktops[] = {QColor(36, 40, 48), QColor(235, 235, 230), QColor(60, 110, 60)};
 
     const int cell = 58;
@@ -59,9 +56,9 @@ int main(int argc, char **argv)
         for (std::size_t i = 0; i < types.size(); ++i) {
             const int x = 4 + int(i) * cell;
             p.drawImage(x, y, seeThrough(types[i]));
-            p.drawImage(QPoint(x + 38, y + 10),
-                        seeThrough(types[i].scaled(15, 15, Qt::IgnoreAspectRatio,
-                                                   Qt::FastTransformation)));
+            p.drawImage(
+                QPoint(x + 38, y + 10),
+                seeThrough(types[i].scaled(15, 15, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
         }
     }
 
@@ -72,7 +69,7 @@ int main(int argc, char **argv)
         const int y = rowY + int(i) * 14;
         paintBar(p, 4, y + 1, 150, 40 + int(i) * 20);
         p.drawImage(QPoint(6, y), seeThrough(types[i].scaled(15, 15, Qt::IgnoreAspectRatio,
-                                                            Qt::FastTransformation)));
+                                                             Qt::FastTransformation)));
         QFont font("Sans", 7, QFont::Bold);
         p.setFont(font);
         p.setPen(QColor(0, 255, 0));
@@ -94,7 +91,8 @@ int main(int argc, char **argv)
     }
     p.end();
 
-    const QImage big = sheet.scaled(sheet.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const QImage big =
+        sheet.scaled(sheet.size() * 6, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (!big.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", path);
         return 1;

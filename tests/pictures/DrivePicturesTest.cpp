@@ -23,15 +23,13 @@ const std::vector<TypePicture> kTypes = {
 };
 
 // What the row's 15 x 15 image control shows: nearest-neighbour, no smoothing.
-QImage shown(const QImage &picture)
-{
+QImage shown(const QImage &picture) {
     return picture.scaled(15, 15, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 QRgb keyOf(const QImage &image) { return image.pixel(0, image.height() - 1); }
 
-int countPixels(const QImage &image, QRgb colour)
-{
+int countPixels(const QImage &image, QRgb colour) {
     int n = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -41,8 +39,7 @@ int countPixels(const QImage &image, QRgb colour)
 
 // Key-coloured pixels that no key-coloured path joins to the border: holes of see-through
 // colour inside the drawing, which would show the desktop through the picture.
-int enclosedKeyPixels(const QImage &image)
-{
+int enclosedKeyPixels(const QImage &image) {
     const QRgb key = keyOf(image);
     const int w = image.width(), h = image.height();
     std::vector<char> reached(std::size_t(w * h), 0);
@@ -74,8 +71,7 @@ int enclosedKeyPixels(const QImage &image)
 
 class TypePictureTest : public ::testing::TestWithParam<TypePicture> {};
 
-TEST_P(TypePictureTest, Is35By35In16BitsWithSeeThroughBackground)
-{
+TEST_P(TypePictureTest, Is35By35In16BitsWithSeeThroughBackground) {
     const QImage picture = GetParam().make();
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.size(), QSize(35, 35));
@@ -88,8 +84,7 @@ TEST_P(TypePictureTest, Is35By35In16BitsWithSeeThroughBackground)
     EXPECT_EQ(enclosedKeyPixels(picture), 0);
 }
 
-TEST_P(TypePictureTest, KeepsItsDrawingAt15By15)
-{
+TEST_P(TypePictureTest, KeepsItsDrawingAt15By15) {
     const QImage picture = GetParam().make();
     const QImage small = shown(picture);
     ASSERT_EQ(small.size(), QSize(15, 15));
@@ -106,8 +101,7 @@ TEST_P(TypePictureTest, KeepsItsDrawingAt15By15)
     EXPECT_GE(colours.size(), 4u);
 }
 
-TEST_P(TypePictureTest, IsBuiltOnceAndShared)
-{
+TEST_P(TypePictureTest, IsBuiltOnceAndShared) {
     EXPECT_EQ(GetParam().make().cacheKey(), GetParam().make().cacheKey());
 }
 
@@ -115,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(AllTypes, TypePictureTest, ::testing::ValuesIn(kTypes),
                          [](const auto &type) { return std::string(type.param.name); });
 
 // Each type must be told apart at a glance: by outline and by colour.
-TEST(TypePictures, AreClearlyDifferentAt15By15)
-{
+TEST(TypePictures, AreClearlyDifferentAt15By15) {
     for (std::size_t i = 0; i < kTypes.size(); ++i) {
         for (std::size_t j = i + 1; j < kTypes.size(); ++j) {
             const QImage a = shown(kTypes[i].make()), b = shown(kTypes[j].make());
@@ -135,8 +128,7 @@ TEST(TypePictures, AreClearlyDifferentAt15By15)
     }
 }
 
-TEST(CdDoorPicture, IsAnOpaque12By12InSixteenColours)
-{
+TEST(CdDoorPicture, IsAnOpaque12By12InSixteenColours) {
     const QImage picture = Im_CD_C();
     ASSERT_EQ(picture.size(), QSize(12, 12));
     const std::set<QRgb> palette = {
@@ -162,8 +154,7 @@ TEST(CdDoorPicture, IsAnOpaque12By12InSixteenColours)
 
 // A usable tray icon: crisp at each panel size, see-through around the drive, with dark
 // and light parts so it holds on light and dark panels alike.
-TEST(TrayIcon, IsDrawnForEachPanelSizeAndReadsOnAnyPanel)
-{
+TEST(TrayIcon, IsDrawnForEachPanelSizeAndReadsOnAnyPanel) {
     const QIcon icon = trayIcon();
     ASSERT_FALSE(icon.isNull());
     const QList<QSize> sizes = icon.availableSizes();
@@ -197,8 +188,7 @@ TEST(TrayIcon, IsDrawnForEachPanelSizeAndReadsOnAnyPanel)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

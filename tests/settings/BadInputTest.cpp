@@ -11,7 +11,8 @@ namespace {
 const QByteArray Header = "Windows Registry Editor Version 5.00\r\n\r\n";
 const QByteArray MainSection = "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\r\n";
 QByteArray driveSection(char letter) {
-    return "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\" + QByteArray(1, letter) + "]\r\n";
+    return "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\" + QByteArray(1, letter) +
+           "]\r\n";
 }
 
 // Set-aside copies of an unreadable store, next to it.
@@ -86,7 +87,7 @@ TEST(BadInput, OnlyADriveKeyWithoutItsParents) {
 
 TEST(BadInput, OutOfRangeNumbersTakeTheirDefaults) {
     StoreFile file;
-    file.putMain("TypeFormat", "256");      // would wrap to 0 in eight bits
+    file.putMain("TypeFormat", "256"); // would wrap to 0 in eight bits
     file.putMain("LabelType", "0");
     file.putMain("UpdateTime", "99999999999");
     file.putMain("Color4", "4294967296");
@@ -145,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnreadableCase{"truncated inside a value",
                        Header + MainSection + "\"Color1\"=\"255\"\r\n\"Color2\"=\"1671"},
-        UnreadableCase{"garbage lines", Header + MainSection + "\"Color1\"=\"255\"\r\nthis is not a value\r\n{}\r\n"},
+        UnreadableCase{"garbage lines", Header + MainSection +
+                                            "\"Color1\"=\"255\"\r\nthis is not a value\r\n{}\r\n"},
         UnreadableCase{"no header", MainSection + "\"Color1\"=\"255\"\r\n"},
         UnreadableCase{"binary junk", QByteArray("\x00\xff\xfe\x01garbage", 12)}),
     caseName<UnreadableCase>);

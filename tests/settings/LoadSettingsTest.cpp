@@ -75,31 +75,38 @@ TEST(FirstStart, SaveWritesTheRegistryLayoutAsText) {
     ASSERT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
 
     const QString text = file.text();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Windows Registry Editor Version 5.00"))) << text.toStdString();
-    const QString main = QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]");
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Windows Registry Editor Version 5.00")))
+        << text.toStdString();
+    const QString main =
+        QStringLiteral("[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]");
     EXPECT_TRUE(text.contains(main));
-    for (const char *line : {"\"Color1\"=\"16711935\"", "\"Color2\"=\"16711680\"", "\"Color3\"=\"65535\"",
-                             "\"Color4\"=\"16776960\"", "\"Color5\"=\"65280\"", "\"LabelType\"=\"1\"",
-                             "\"TypeFormat\"=\"1\"", "\"ShowType\"=\"1\"", "\"ShowSize\"=\"1\"",
-                             "\"UpdateTime\"=\"10\"", "\"Trans\"=\"1\"", "\"Direction\"=\"0\""})
+    for (const char *line :
+         {"\"Color1\"=\"16711935\"", "\"Color2\"=\"16711680\"", "\"Color3\"=\"65535\"",
+          "\"Color4\"=\"16776960\"", "\"Color5\"=\"65280\"", "\"LabelType\"=\"1\"",
+          "\"TypeFormat\"=\"1\"", "\"ShowType\"=\"1\"", "\"ShowSize\"=\"1\"",
+          "\"UpdateTime\"=\"10\"", "\"Trans\"=\"1\"", "\"Direction\"=\"0\""})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
     // The twelve values sit in the main key's section, in the order the save writes them.
     const qsizetype mainAt = text.indexOf(main);
     qsizetype last = mainAt;
-    for (const char *name : {"Color1", "Color2", "Color3", "Color4", "Color5", "LabelType", "TypeFormat",
-                             "ShowType", "ShowSize", "UpdateTime", "Trans", "Direction"}) {
-        const qsizetype at = text.indexOf(QStringLiteral("\"%1\"=").arg(QLatin1String(name)), mainAt);
+    for (const char *name :
+         {"Color1", "Color2", "Color3", "Color4", "Color5", "LabelType", "TypeFormat", "ShowType",
+          "ShowSize", "UpdateTime", "Trans", "Direction"}) {
+        const qsizetype at =
+            text.indexOf(QStringLiteral("\"%1\"=").arg(QLatin1String(name)), mainAt);
         EXPECT_GT(at, last) << name;
         last = at;
     }
     for (int slot = 1; slot <= DriveSlotCount; ++slot) {
-        const QString section = main.chopped(1) + QStringLiteral("\\%1]").arg(QLatin1Char(driveLetter(slot)));
+        const QString section =
+            main.chopped(1) + QStringLiteral("\\%1]").arg(QLatin1Char(driveLetter(slot)));
         const qsizetype at = text.indexOf(section);
         ASSERT_GE(at, 0) << section.toStdString();
         const qsizetype next = text.indexOf(QLatin1Char('['), at + 1);
         const QString body = text.mid(at, next < 0 ? -1 : next - at);
         const QString label = slot == 2 ? QStringLiteral("Backup") : QString();
-        EXPECT_TRUE(body.contains(QStringLiteral("\"Label\"=\"%1\"").arg(label))) << body.toStdString();
+        EXPECT_TRUE(body.contains(QStringLiteral("\"Label\"=\"%1\"").arg(label)))
+            << body.toStdString();
     }
 }
 
@@ -209,7 +216,8 @@ const StoredCase storedCases[] = {
     {"TypeFormat filtered", "TypeFormat", "unit 4", [](Program &p) { expectUnit(p, 4, "Gbyt"); }},
     {"TypeFormat out of range", "TypeFormat", "7", [](Program &p) { expectUnit(p, 1, "byte"); }},
     {"TypeFormat 0", "TypeFormat", "0", [](Program &p) { expectUnit(p, 1, "byte"); }},
-    {"TypeFormat that does not convert", "TypeFormat", "2.5", [](Program &p) { expectUnit(p, 1, "byte"); }},
+    {"TypeFormat that does not convert", "TypeFormat", "2.5",
+     [](Program &p) { expectUnit(p, 1, "byte"); }},
     {"Trans of a blank and 1 makes the window opaque", "Trans", " 1",
      [](Program &p) {
          EXPECT_EQ(p.transparency.calls, QStringList{"0%"});
@@ -224,7 +232,8 @@ const StoredCase storedCases[] = {
      [](Program &p) { EXPECT_FALSE(p.transparency.blended); }},
     {"UpdateTime 15 with a blank and a letter", "UpdateTime", "15 x",
      [](Program &p) { expectPeriod(p, "15", 15000); }},
-    {"UpdateTime 0 stops the timer", "UpdateTime", "0", [](Program &p) { expectPeriod(p, "0", 0); }},
+    {"UpdateTime 0 stops the timer", "UpdateTime", "0",
+     [](Program &p) { expectPeriod(p, "0", 0); }},
     {"UpdateTime without a digit falls back to 10", "UpdateTime", "abc",
      [](Program &p) { expectPeriod(p, "10", 10000); }},
     {"UpdateTime with a decimal point falls back to 10", "UpdateTime", "1.5",
@@ -249,7 +258,8 @@ const StoredCase storedCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, StoredValue, ::testing::ValuesIn(storedCases), caseName<StoredCase>);
+INSTANTIATE_TEST_SUITE_P(Table, StoredValue, ::testing::ValuesIn(storedCases),
+                         caseName<StoredCase>);
 
 TEST(DriveValues, LinksAreEveryValueNamedLinkInStoreOrder) {
     StoreFile file;

@@ -25,7 +25,8 @@ protected:
         const QByteArray dir = file_.dir().toLocal8Bit();
         ASSERT_EQ(mount(dir.constData(), dir.constData(), nullptr, MS_BIND, nullptr), 0);
         mounted_ = true;
-        ASSERT_EQ(mount(nullptr, dir.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        ASSERT_EQ(
+            mount(nullptr, dir.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr), 0);
     }
 
     StoreFile file_;
@@ -38,7 +39,8 @@ TEST_F(ReadOnlyStore, NoStoreYetStartsOnDefaultsAndReportsOnce) {
     p.store.LoadSettings();
     ASSERT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_TRUE(p.dialogs.errors[0].contains(file_.path())) << p.dialogs.errors[0].toStdString();
-    EXPECT_TRUE(p.dialogs.errors[0].contains(QStringLiteral("Read-only file system"))) << p.dialogs.errors[0].toStdString();
+    EXPECT_TRUE(p.dialogs.errors[0].contains(QStringLiteral("Read-only file system")))
+        << p.dialogs.errors[0].toStdString();
     EXPECT_FALSE(p.store.canSave());
     EXPECT_EQ(p.model.settings.FreeColor, clFuchsia);
     EXPECT_EQ(p.panel.Panel15()->caption(), "byte");
@@ -115,7 +117,8 @@ TEST_F(ReadOnlyStore, SaveStoppedByAFullDiskKeepsWhatWasWrittenBefore) {
     {
         Program first;
         first.store.LoadSettings();
-        ASSERT_TRUE(first.dialogs.errors.isEmpty()) << first.dialogs.errors.join('\n').toStdString();
+        ASSERT_TRUE(first.dialogs.errors.isEmpty())
+            << first.dialogs.errors.join('\n').toStdString();
     }
     Program p;
     p.store.LoadSettings();

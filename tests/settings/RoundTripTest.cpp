@@ -9,7 +9,9 @@ namespace {
 // A text that the store's escaping must carry through: quotes, backslashes, '&', non-ASCII,
 // and long.
 QString awkwardText(int slot) {
-    QString s = QStringLiteral("\"Mein\" Ordner \\\\srv\\share\\ & Ünïcödé – 日本語\ttab\nline\r ") + QString::number(slot);
+    QString s =
+        QStringLiteral("\"Mein\" Ordner \\\\srv\\share\\ & Ünïcödé – 日本語\ttab\nline\r ") +
+        QString::number(slot);
     while (s.size() < 1000)
         s += QStringLiteral("\\\"&é");
     return s.left(1000);

@@ -13,9 +13,9 @@ namespace dravik::test {
 namespace {
 
 const std::map<std::string, std::string> defaultTexts = {
-    {"Color1", "16711935"}, {"Color2", "16711680"}, {"Color3", "65535"},    {"Color4", "16776960"},
-    {"Color5", "65280"},    {"LabelType", "1"},     {"TypeFormat", "1"},    {"ShowType", "1"},
-    {"ShowSize", "1"},      {"UpdateTime", "10"},   {"Trans", "1"},         {"Direction", "0"},
+    {"Color1", "16711935"}, {"Color2", "16711680"}, {"Color3", "65535"}, {"Color4", "16776960"},
+    {"Color5", "65280"},    {"LabelType", "1"},     {"TypeFormat", "1"}, {"ShowType", "1"},
+    {"ShowSize", "1"},      {"UpdateTime", "10"},   {"Trans", "1"},      {"Direction", "0"},
 };
 
 struct HolderCase {
@@ -50,32 +50,35 @@ void swatch(Program &p, Panel *which, TColor colour) {
 }
 
 const HolderCase holderCases[] = {
-    {"free colour from its swatch", [](Program &p) { swatch(p, p.panel.Panel8(), clRed); }, "Color1", "255"},
-    {"used colour from its swatch", [](Program &p) { swatch(p, p.panel.Panel9(), rgbColor(1, 2, 3)); },
-     "Color2", "197121"},
-    {"digits colour from its swatch, negative", [](Program &p) { swatch(p, p.panel.Panel10(), -16777208); },
-     "Color3", "-16777208"},
-    {"border colour from its swatch", [](Program &p) { swatch(p, p.panel.Panel11(), clNavy); }, "Color4",
-     "8388608"},
-    {"label colour from its swatch", [](Program &p) { swatch(p, p.panel.Panel20(), clSilver); }, "Color5",
-     "12632256"},
-    {"label mode from LabelMode, not the swatch's look", [](Program &p) { p.model.settings.LabelMode = 3; },
-     "LabelType", "3"},
-    {"unit from SizeUnit, not the button's caption", [](Program &p) { p.model.settings.SizeUnit = 4; },
-     "TypeFormat", "4"},
-    {"type icons from ShowTypeIcon, not the button", [](Program &p) { p.model.settings.ShowTypeIcon = false; },
-     "ShowType", "0"},
-    {"bars from ShowBar, not the button", [](Program &p) { p.model.settings.ShowBar = false; }, "ShowSize",
-     "0"},
-    {"period as typed, unfiltered", [](Program &p) { p.panel.Edit1()->setText(QStringLiteral(" 7 s")); },
-     "UpdateTime", " 7 s"},
+    {"free colour from its swatch", [](Program &p) { swatch(p, p.panel.Panel8(), clRed); },
+     "Color1", "255"},
+    {"used colour from its swatch",
+     [](Program &p) { swatch(p, p.panel.Panel9(), rgbColor(1, 2, 3)); }, "Color2", "197121"},
+    {"digits colour from its swatch, negative",
+     [](Program &p) { swatch(p, p.panel.Panel10(), -16777208); }, "Color3", "-16777208"},
+    {"border colour from its swatch", [](Program &p) { swatch(p, p.panel.Panel11(), clNavy); },
+     "Color4", "8388608"},
+    {"label colour from its swatch", [](Program &p) { swatch(p, p.panel.Panel20(), clSilver); },
+     "Color5", "12632256"},
+    {"label mode from LabelMode, not the swatch's look",
+     [](Program &p) { p.model.settings.LabelMode = 3; }, "LabelType", "3"},
+    {"unit from SizeUnit, not the button's caption",
+     [](Program &p) { p.model.settings.SizeUnit = 4; }, "TypeFormat", "4"},
+    {"type icons from ShowTypeIcon, not the button",
+     [](Program &p) { p.model.settings.ShowTypeIcon = false; }, "ShowType", "0"},
+    {"bars from ShowBar, not the button", [](Program &p) { p.model.settings.ShowBar = false; },
+     "ShowSize", "0"},
+    {"period as typed, unfiltered",
+     [](Program &p) { p.panel.Edit1()->setText(QStringLiteral(" 7 s")); }, "UpdateTime", " 7 s"},
     {"period box emptied", [](Program &p) { p.panel.Edit1()->clear(); }, "UpdateTime", ""},
-    {"transparency from the window", [](Program &p) { p.transparency.N0trans1Click(); }, "Trans", "0"},
-    {"legend order from BarDirection, not the legend", [](Program &p) { p.model.settings.BarDirection = true; },
-     "Direction", "1"},
+    {"transparency from the window", [](Program &p) { p.transparency.N0trans1Click(); }, "Trans",
+     "0"},
+    {"legend order from BarDirection, not the legend",
+     [](Program &p) { p.model.settings.BarDirection = true; }, "Direction", "1"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, StoredFromHolder, ::testing::ValuesIn(holderCases), caseName<HolderCase>);
+INSTANTIATE_TEST_SUITE_P(Table, StoredFromHolder, ::testing::ValuesIn(holderCases),
+                         caseName<HolderCase>);
 
 // The save writes every drive's label under its own letter, and nothing else there.
 TEST(StoredFromHolder, LabelsGoToTheirOwnLettersAndLinksStay) {
@@ -88,7 +91,8 @@ TEST(StoredFromHolder, LabelsGoToTheirOwnLettersAndLinksStay) {
     p.store.regist();
     ASSERT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     for (int slot = 1; slot <= DriveSlotCount; ++slot)
-        EXPECT_EQ(file.get(layout::driveKey(slot), "Label"), std::string("drive ") + driveLetter(slot));
+        EXPECT_EQ(file.get(layout::driveKey(slot), "Label"),
+                  std::string("drive ") + driveLetter(slot));
     EXPECT_EQ(file.get(layout::driveKey(24), "Link1"), "/z");
 }
 

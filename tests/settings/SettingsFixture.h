@@ -25,7 +25,8 @@
 namespace dravik::test {
 
 // A readable test name from a table row's description.
-template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case> &info) {
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case> &info) {
     std::string name;
     bool upper = true;
     for (const char *c = info.param.what; *c; ++c) {
@@ -38,7 +39,6 @@ template <typename Case> std::string caseName(const ::testing::TestParamInfo<Cas
     }
     return name;
 }
-
 
 class FakeDialogs : public Dialogs {
 public:
@@ -113,7 +113,9 @@ public:
         reg.writeString(name, value);
         reg.closeKey();
     }
-    void putMain(const std::string &name, const std::string &value) const { put(layout::MainKey, name, value); }
+    void putMain(const std::string &name, const std::string &value) const {
+        put(layout::MainKey, name, value);
+    }
 
     // "" for a missing value, as the store reads it.
     std::string get(const std::string &key, const std::string &name) const {

@@ -19,7 +19,8 @@ namespace {
 class SetupPanelTest : public ::testing::Test {
 protected:
     SetupPanelTest() : panel(&window) { window.resize(422, 354); }
-    template <typename T = Panel> T *find(const char *name) {
+    template <typename T = Panel>
+    T *find(const char *name) {
         return window.findChild<T *>(QString::fromLatin1(name));
     }
     QWidget window;

@@ -30,8 +30,12 @@ protected:
         h.Image1Click = [this](QWidget *s) { calls << "Image1Click " + s->objectName(); };
         h.Im_1DblClick = [this](QWidget *s) { calls << "Im_1DblClick " + s->objectName(); };
         h.ImCD_1DblClick = [this](QWidget *s) { calls << "ImCD_1DblClick " + s->objectName(); };
-        h.Image1MouseDown = [this](QWidget *s, Qt::MouseButton, QPoint) { calls << "down " + s->objectName(); };
-        h.Image1MouseUp = [this](QWidget *s, Qt::MouseButton, QPoint) { calls << "up " + s->objectName(); };
+        h.Image1MouseDown = [this](QWidget *s, Qt::MouseButton, QPoint) {
+            calls << "down " + s->objectName();
+        };
+        h.Image1MouseUp = [this](QWidget *s, Qt::MouseButton, QPoint) {
+            calls << "up " + s->objectName();
+        };
         h.LabelEditChange = [this](QLineEdit *e, QChar k) {
             calls << QStringLiteral("key %1 %2").arg(e->objectName()).arg(k.unicode());
         };
@@ -174,7 +178,11 @@ TEST_F(RowsShown, FirstBarStartsTheTipOthersRefreshTheirRow) {
 
 TEST_F(RowsShown, DoubleClicksReachTheirHandlersWithTheSender) {
     // Clicks land on whatever lies on top there: the bar's left end is under the type icon.
-    const struct { const char *prefix; QPoint at; const char *expected; } cases[] = {
+    const struct {
+        const char *prefix;
+        QPoint at;
+        const char *expected;
+    } cases[] = {
         {row::Im, {100, 5}, "Im_1DblClick Im_4"},
         {row::Im, {4, 5}, "Im_1DblClick ImType_4"},
         {row::LSize, {2, 2}, "Im_1DblClick LSize_4"},
@@ -185,7 +193,8 @@ TEST_F(RowsShown, DoubleClicksReachTheirHandlersWithTheSender) {
     for (const auto &c : cases) {
         calls.clear();
         QTest::mouseDClick(rowControl<QWidget>(&form, c.prefix, 4), Qt::LeftButton, {}, c.at);
-        EXPECT_EQ(calls.count(c.expected), 1) << c.prefix << ": " << calls.join(" | ").toStdString();
+        EXPECT_EQ(calls.count(c.expected), 1)
+            << c.prefix << ": " << calls.join(" | ").toStdString();
     }
     calls.clear();
     QTest::mouseDClick(label(row::LSizeByte, 4), Qt::LeftButton, {}, QPoint(2, 2));
@@ -233,7 +242,8 @@ TEST_F(RowsShown, TypedCharactersReachLabelEditChange) {
     edit->setFocus();
     QTest::keyClicks(edit, "ab");
     QTest::keyClick(edit, Qt::Key_Return);
-    EXPECT_EQ(calls, QStringList({"key Label_Edit_9 97", "key Label_Edit_9 98", "key Label_Edit_9 13"}));
+    EXPECT_EQ(calls,
+              QStringList({"key Label_Edit_9 97", "key Label_Edit_9 98", "key Label_Edit_9 13"}));
     EXPECT_EQ(edit->text(), "ab") << "characters still reach the editor";
 }
 
@@ -250,8 +260,8 @@ protected:
 } // namespace
 
 TEST_F(RowsBuiltOnAShownWindow, RowControlsAreShownAndEditorsHidden) {
-    const char *shown[] = {row::Im, row::LLabel, row::ImCD, row::NameDisk, row::LSizeShad,
-                           row::LSize, row::LSizeByte, row::ImType};
+    const char *shown[] = {row::Im,        row::LLabel, row::ImCD,      row::NameDisk,
+                           row::LSizeShad, row::LSize,  row::LSizeByte, row::ImType};
     for (int n = 1; n <= 24; ++n) {
         for (const char *prefix : shown)
             EXPECT_TRUE(rowControl<QWidget>(&form, prefix, n)->isVisible()) << prefix << n;
@@ -260,7 +270,12 @@ TEST_F(RowsBuiltOnAShownWindow, RowControlsAreShownAndEditorsHidden) {
 }
 
 TEST_F(Rows, EachControlHasItsHintFlagTransparencyAndAlignment) {
-    struct Flags { const char *prefix; bool showHint; bool transparentPicture; Qt::Alignment alignment; };
+    struct Flags {
+        const char *prefix;
+        bool showHint;
+        bool transparentPicture;
+        Qt::Alignment alignment;
+    };
     const Flags labels[] = {
         {row::LLabel, true, false, Qt::AlignRight}, // LabelMode 1 by default
         {row::NameDisk, false, false, Qt::AlignLeft},
@@ -308,7 +323,8 @@ TEST(RowsEditor, KeepsTheColoursOfStartUp) {
     edit->show();
     const QImage shown = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(200, 13));
-    EXPECT_EQ(shown.pixel(150, 6), qRgb(10, 200, 30)) << "background in the free colour of start-up";
+    EXPECT_EQ(shown.pixel(150, 6), qRgb(10, 200, 30))
+        << "background in the free colour of start-up";
     EXPECT_EQ(shown.pixel(0, 6), qRgb(0, 0, 0)) << "a flat single border";
     bool labelColour = false;
     for (int y = 1; y < 12; ++y)

@@ -1,8 +1,8 @@
 #include "StripFixture.h"
 #include "platform/widgets/Hints.h"
 
-#include <QAccessible>
 #include "strip/pictures/DrivePictures.h"
+#include <QAccessible>
 
 using namespace dravik;
 using namespace dravik::testing;
@@ -54,7 +54,12 @@ TEST_F(Scan, PresentDriveFillsItsRowAndHintsByteForByte) {
 }
 
 TEST_F(Scan, TypesGiveTheirPictureAndWord) {
-    const struct { char letter; int type; QImage picture; const char *word; } cases[] = {
+    const struct {
+        char letter;
+        int type;
+        QImage picture;
+        const char *word;
+    } cases[] = {
         {'E', volumes::DRIVE_REMOVABLE, pictures::Image_rem_b(), "Removable"},
         {'F', volumes::DRIVE_FIXED, pictures::Image_hdd_b(), "HDD"},
         {'G', volumes::DRIVE_CDROM, pictures::Image_cd_b(), "CDROM"},
@@ -67,16 +72,19 @@ TEST_F(Scan, TypesGiveTheirPictureAndWord) {
         add(c.letter, {c.type, VolumeInformation{"V", "fs"}, FreeSpace{1, 2}, std::nullopt});
     strip->disks();
     for (const auto &c : cases) {
-        EXPECT_EQ(typeHint(c.letter), QStringLiteral("V (%1:) ").arg(c.letter) + CR + c.word) << c.letter;
+        EXPECT_EQ(typeHint(c.letter), QStringLiteral("V (%1:) ").arg(c.letter) + CR + c.word)
+            << c.letter;
         EXPECT_EQ(image(row::ImType, slotOf(c.letter))->picture(), c.picture) << c.letter;
         EXPECT_EQ(image(row::ImCD, slotOf(c.letter))->isHidden(), c.type != volumes::DRIVE_CDROM);
     }
 }
 
 TEST_F(Scan, NetworkDriveHintCarriesTheMountSourceWhenOneIsKnown) {
-    add('M', {volumes::DRIVE_REMOTE, VolumeInformation{"", "nfs4"}, FreeSpace{1, 2}, "server:/export"});
+    add('M',
+        {volumes::DRIVE_REMOTE, VolumeInformation{"", "nfs4"}, FreeSpace{1, 2}, "server:/export"});
     add('N', {volumes::DRIVE_REMOTE, VolumeInformation{"", "cifs"}, FreeSpace{1, 2}, std::nullopt});
-    add('O', {volumes::DRIVE_REMOTE, VolumeInformation{"", "cifs"}, FreeSpace{1, 2}, std::string()});
+    add('O',
+        {volumes::DRIVE_REMOTE, VolumeInformation{"", "cifs"}, FreeSpace{1, 2}, std::string()});
     add('P', {volumes::DRIVE_FIXED, VolumeInformation{"", "ext4"}, FreeSpace{1, 2}, "ignored"});
     strip->disks();
     EXPECT_EQ(typeHint('M'), " (M:) " + CR + "Remote" + CR + "server:/export");
@@ -88,7 +96,8 @@ TEST_F(Scan, NetworkDriveHintCarriesTheMountSourceWhenOneIsKnown) {
 }
 
 TEST_F(Scan, AbsentDriveEmptiesOnlyItsSizeTexts) {
-    add('E', {volumes::DRIVE_REMOVABLE, VolumeInformation{"STICK", "vfat"}, FreeSpace{10, 20}, std::nullopt});
+    add('E', {volumes::DRIVE_REMOVABLE, VolumeInformation{"STICK", "vfat"}, FreeSpace{10, 20},
+              std::nullopt});
     strip->disks();
     const int e = slotOf('E');
     const QString hint = label(row::LSize, e)->hint();
@@ -130,8 +139,10 @@ TEST_F(Scan, OpticalDriveWithoutDiscShowsItsDoorIconOnly) {
 }
 
 TEST_F(Scan, LabelRule) {
-    add('D', {volumes::DRIVE_FIXED, VolumeInformation{"DATA", "ext4"}, FreeSpace{1, 2}, std::nullopt});
-    add('E', {volumes::DRIVE_FIXED, VolumeInformation{"BACKUP", "ext4"}, FreeSpace{1, 2}, std::nullopt});
+    add('D',
+        {volumes::DRIVE_FIXED, VolumeInformation{"DATA", "ext4"}, FreeSpace{1, 2}, std::nullopt});
+    add('E',
+        {volumes::DRIVE_FIXED, VolumeInformation{"BACKUP", "ext4"}, FreeSpace{1, 2}, std::nullopt});
     add('F', {volumes::DRIVE_FIXED, VolumeInformation{"", "ext4"}, FreeSpace{1, 2}, std::nullopt});
     model.label(slotOf('D')) = "-";
     model.label(slotOf('E')) = "R&D photos";
@@ -166,7 +177,8 @@ TEST_F(Scan, BarAndIconFollowTheirSettings) {
 }
 
 TEST_F(Scan, OneSlotRefreshDiffersFromTheFullScan) {
-    add('D', {volumes::DRIVE_REMOTE, VolumeInformation{"SHARE", "nfs4"}, FreeSpace{1024, 4096}, "srv:/x"});
+    add('D', {volumes::DRIVE_REMOTE, VolumeInformation{"SHARE", "nfs4"}, FreeSpace{1024, 4096},
+              "srv:/x"});
     strip->disks();
     const int d = slotOf('D');
     ASSERT_EQ(typeHint('D'), "SHARE (D:) " + CR + "Remote" + CR + "srv:/x");
@@ -231,13 +243,13 @@ TEST_F(Scan, RowsReadAloudByTheirTextsAndHints) {
               std::nullopt});
     strip->disks();
     const int d = slotOf('D');
-    const struct { QWidget *control; QString name; } cases[] = {
-        {label(row::LSize, d), "1,024"},
-        {label(row::LSizeByte, d), "b"},
-        {label(row::LLabel, d), "DATA"},
-        {label(row::NameDisk, d), "D:"},
-        {image(row::Im, d), "Usage bar D:"},
-        {image(row::ImType, d), "Drive type of D:"},
+    const struct {
+        QWidget *control;
+        QString name;
+    } cases[] = {
+        {label(row::LSize, d), "1,024"},     {label(row::LSizeByte, d), "b"},
+        {label(row::LLabel, d), "DATA"},     {label(row::NameDisk, d), "D:"},
+        {image(row::Im, d), "Usage bar D:"}, {image(row::ImType, d), "Drive type of D:"},
         {image(row::ImCD, d), "Door of D:"},
     };
     for (const auto &c : cases)
@@ -249,7 +261,10 @@ TEST_F(Scan, RowsReadAloudByTheirTextsAndHints) {
 
 TEST_F(Scan, LabelsAreStaticTextAndImagesGraphics) {
     strip->disks();
-    const struct { QWidget *control; QAccessible::Role role; } cases[] = {
+    const struct {
+        QWidget *control;
+        QAccessible::Role role;
+    } cases[] = {
         {label(row::LSize, 1), QAccessible::StaticText},
         {label(row::NameDisk, 1), QAccessible::StaticText},
         {image(row::Im, 1), QAccessible::Graphic},

@@ -17,8 +17,8 @@ struct FakeDrive {
 class FakeVolumes : public volumes::VolumeQueries {
 public:
     std::map<char, FakeDrive> drives;
-    std::vector<char> scans;            // the letter of each beginScan (0: all)
-    std::map<char, int> volumeQueries;  // volumeInformation calls per letter
+    std::vector<char> scans;           // the letter of each beginScan (0: all)
+    std::map<char, int> volumeQueries; // volumeInformation calls per letter
     std::map<char, int> remoteQueries;
 
     void beginScan(char onlyLetter) override { scans.push_back(onlyLetter); }

@@ -13,15 +13,18 @@ class Layout : public StripFixture {
 protected:
     void SetUp() override {
         build();
-        volumes.drives['C'] = {volumes::DRIVE_FIXED, VolumeInformation{"System", "ext4"}, FreeSpace{5, 10}, {}};
+        volumes.drives['C'] = {
+            volumes::DRIVE_FIXED, VolumeInformation{"System", "ext4"}, FreeSpace{5, 10}, {}};
         volumes.drives['E'] = {volumes::DRIVE_CDROM, std::nullopt, std::nullopt, {}};
         strip->disks();
     }
-    struct Visible { bool bar, icon, shadow, unit, label, letterEnabled, cd; };
+    struct Visible {
+        bool bar, icon, shadow, unit, label, letterEnabled, cd;
+    };
     Visible visible(int n) const {
-        return {!image(row::Im, n)->isHidden(),         !image(row::ImType, n)->isHidden(),
-                !label(row::LSizeShad, n)->isHidden(),  !label(row::LSizeByte, n)->isHidden(),
-                !label(row::LLabel, n)->isHidden(),     label(row::NameDisk, n)->isEnabled(),
+        return {!image(row::Im, n)->isHidden(),        !image(row::ImType, n)->isHidden(),
+                !label(row::LSizeShad, n)->isHidden(), !label(row::LSizeByte, n)->isHidden(),
+                !label(row::LLabel, n)->isHidden(),    label(row::NameDisk, n)->isEnabled(),
                 !image(row::ImCD, n)->isHidden()};
     }
     static void expectVisible(const Visible &v, const Visible &e, const char *what) {
@@ -38,17 +41,23 @@ protected:
 } // namespace
 
 TEST_F(Layout, ShowsAPresentRowAndReducesOthersToTheirGreyedLetter) {
-    const struct { bool showBar, showIcon; int mode; } cases[] = {
-        {true, true, 1}, {false, true, 2}, {true, false, 1}, {false, false, 3}};
+    const struct {
+        bool showBar, showIcon;
+        int mode;
+    } cases[] = {{true, true, 1}, {false, true, 2}, {true, false, 1}, {false, false, 3}};
     for (const auto &c : cases) {
         model.settings.ShowBar = c.showBar;
         model.settings.ShowTypeIcon = c.showIcon;
         model.settings.LabelMode = c.mode;
         strip->hides();
-        expectVisible(visible(slotOf('C')), {c.showBar, c.showIcon, true, true, c.mode != 3, true, false}, "present");
-        expectVisible(visible(slotOf('E')), {false, false, false, false, false, false, true}, "optical, no disc");
-        expectVisible(visible(slotOf('Z')), {false, false, false, false, false, false, false}, "absent");
-        EXPECT_FALSE(label(row::LSize, slotOf('Z'))->isHidden()) << "the size text keeps its visibility";
+        expectVisible(visible(slotOf('C')),
+                      {c.showBar, c.showIcon, true, true, c.mode != 3, true, false}, "present");
+        expectVisible(visible(slotOf('E')), {false, false, false, false, false, false, true},
+                      "optical, no disc");
+        expectVisible(visible(slotOf('Z')), {false, false, false, false, false, false, false},
+                      "absent");
+        EXPECT_FALSE(label(row::LSize, slotOf('Z'))->isHidden())
+            << "the size text keeps its visibility";
     }
 }
 
@@ -59,7 +68,8 @@ TEST_F(Layout, LabelModesAnchorTheLabel) {
     model.settings.LabelMode = 1;
     strip->hides();
     const QRect mode1 = l->geometry();
-    EXPECT_EQ(mode1, QRect(240 + blank - advance("System", false), 14 * c - 7, advance("System", false), 13));
+    EXPECT_EQ(mode1, QRect(240 + blank - advance("System", false), 14 * c - 7,
+                           advance("System", false), 13));
     EXPECT_EQ(l->alignment(), Qt::AlignRight);
 
     model.settings.LabelMode = 2;

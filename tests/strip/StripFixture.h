@@ -45,7 +45,9 @@ protected:
         EXPECT_NE(c, nullptr) << prefix << slot;
         return c;
     }
-    QLineEdit *editor(int slot) const { return rowControl<QLineEdit>(&form, row::Label_Edit, slot); }
+    QLineEdit *editor(int slot) const {
+        return rowControl<QLineEdit>(&form, row::Label_Edit, slot);
+    }
     static int advance(const QString &text, bool bold) {
         return QFontMetrics(windowFont(bold)).horizontalAdvance(text);
     }

@@ -1,5 +1,5 @@
-#include "platform/widgets/CanvasImage.h"
 #include "strip/UsageBar.h"
+#include "platform/widgets/CanvasImage.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,7 +19,8 @@ struct Bar : ::testing::Test {
     }
     // Columns of row 5 that show the free colour.
     static int freeColumns(const QImage &shown) {
-        const QRgb free = qRgb(gradientByte(255, 5, 13), gradientByte(200, 5, 13), gradientByte(128, 5, 13));
+        const QRgb free =
+            qRgb(gradientByte(255, 5, 13), gradientByte(200, 5, 13), gradientByte(128, 5, 13));
         int n = 0;
         for (int x = 1; x < shown.width() - 1; ++x)
             n += shown.pixel(x, 5) == free;
@@ -30,7 +31,10 @@ struct Bar : ::testing::Test {
 } // namespace
 
 TEST(UsageBarGradient, RowValuesForAHeightOfThirteen) {
-    const struct { int c; int rows[13]; } table[] = {
+    const struct {
+        int c;
+        int rows[13];
+    } table[] = {
         {255, {255, 235, 216, 196, 177, 157, 137, 118, 98, 78, 59, 39, 20}},
         {200, {200, 185, 169, 154, 138, 123, 108, 92, 77, 62, 46, 31, 15}},
         {128, {128, 118, 108, 98, 89, 79, 69, 59, 49, 39, 30, 20, 10}},
@@ -41,9 +45,19 @@ TEST(UsageBarGradient, RowValuesForAHeightOfThirteen) {
 }
 
 TEST(UsageBarWidth, FreeColumns) {
-    const struct { std::int64_t free, total; int width; } cases[] = {
-        {1, 300, 1}, {50, 100, 75}, {1, 100, 2}, {3, 100, 4}, {100, 100, 150},
-        {0, 100, 0}, {0, 0, 0}, {5, 0, 1}, {200, 100, 300},
+    const struct {
+        std::int64_t free, total;
+        int width;
+    } cases[] = {
+        {1, 300, 1},
+        {50, 100, 75},
+        {1, 100, 2},
+        {3, 100, 4},
+        {100, 100, 150},
+        {0, 100, 0},
+        {0, 0, 0},
+        {5, 0, 1},
+        {200, 100, 300},
         {std::int64_t(1) << 62, std::int64_t(1) << 62, 150}, // no overflow of width x free
     };
     for (const auto &c : cases)
@@ -60,9 +74,11 @@ TEST_F(Bar, PaintsUsedAndFreeGradientsInsideTheFrame) {
             if (x == 0 || x == 149 || y == 0 || y == 12)
                 expected = border;
             else if (x < 75) // free: FreeColor bytes 255, 200, 128
-                expected = qRgb(gradientByte(255, y, 13), gradientByte(200, y, 13), gradientByte(128, y, 13));
+                expected = qRgb(gradientByte(255, y, 13), gradientByte(200, y, 13),
+                                gradientByte(128, y, 13));
             else // used: 128, 255, 200
-                expected = qRgb(gradientByte(128, y, 13), gradientByte(255, y, 13), gradientByte(200, y, 13));
+                expected = qRgb(gradientByte(128, y, 13), gradientByte(255, y, 13),
+                                gradientByte(200, y, 13));
             ASSERT_EQ(shown.pixel(x, y), expected) << x << "," << y;
         }
     EXPECT_EQ(bar.penColor(), QColor(1, 2, 3));
@@ -70,10 +86,13 @@ TEST_F(Bar, PaintsUsedAndFreeGradientsInsideTheFrame) {
 }
 
 TEST_F(Bar, FreeWidthsSeenInPixels) {
-    const struct { std::int64_t free, total; int inside; } cases[] = {
-        {1, 300, 0},   // one column, under the frame
-        {1, 100, 1},   // two columns, one inside the frame
-        {3, 100, 3},   // four
+    const struct {
+        std::int64_t free, total;
+        int inside;
+    } cases[] = {
+        {1, 300, 0}, // one column, under the frame
+        {1, 100, 1}, // two columns, one inside the frame
+        {3, 100, 3}, // four
         {100, 100, 148}, {0, 100, 0}, {0, 0, 0}, {300, 100, 148},
     };
     for (const auto &c : cases)
@@ -95,11 +114,26 @@ TEST_F(Bar, SameNumbersAgainStillGiveTheFreshBar) {
     // Whatever happened to the canvas since, the same call gives the same pixels as on a
     // fresh bar, and leaves pen and brush at the border colour.
     const BarColors other{rgbColor(9, 9, 9), rgbColor(250, 0, 0), rgbColor(0, 0, 250)};
-    const struct { const char *what; std::function<void(CanvasImage &)> between; BarColors colors; } cases[] = {
+    const struct {
+        const char *what;
+        std::function<void(CanvasImage &)> between;
+        BarColors colors;
+    } cases[] = {
         {"nothing", [](CanvasImage &) {}, Colors},
-        {"pen and brush moved", [](CanvasImage &b) { b.setPenColor(Qt::red); b.setBrushColor(Qt::green); }, Colors},
-        {"drawn on", [](CanvasImage &b) { b.setPenColor(Qt::red); b.Rectangle(0, 4, 150, 5); }, Colors},
-        {"picture replaced", [](CanvasImage &b) { b.setPicture(QImage(150, 13, QImage::Format_RGB32)); }, Colors},
+        {"pen and brush moved",
+         [](CanvasImage &b) {
+             b.setPenColor(Qt::red);
+             b.setBrushColor(Qt::green);
+         },
+         Colors},
+        {"drawn on",
+         [](CanvasImage &b) {
+             b.setPenColor(Qt::red);
+             b.Rectangle(0, 4, 150, 5);
+         },
+         Colors},
+        {"picture replaced",
+         [](CanvasImage &b) { b.setPicture(QImage(150, 13, QImage::Format_RGB32)); }, Colors},
         {"other colours", [](CanvasImage &) {}, other},
     };
     for (const auto &c : cases) {

@@ -11,11 +11,11 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -31,8 +31,7 @@ constexpr int kSocket = 0;
 
 std::mutex writeMutex;
 
-void sendAll(const std::string &bytes)
-{
+void sendAll(const std::string &bytes) {
     std::lock_guard<std::mutex> lock(writeMutex);
     size_t done = 0;
     while (done < bytes.size()) {
@@ -45,8 +44,7 @@ void sendAll(const std::string &bytes)
     }
 }
 
-std::string lookup(blkid_probe pr, const char *name)
-{
+std::string lookup(blkid_probe pr, const char *name) {
     const char *value = nullptr;
     size_t len = 0;
     if (blkid_probe_lookup_value(pr, name, &value, &len) != 0 || !value)
@@ -57,8 +55,7 @@ std::string lookup(blkid_probe pr, const char *name)
     return s;
 }
 
-probe::Reply run(const probe::Request &req)
-{
+probe::Reply run(const probe::Request &req) {
     probe::Reply reply;
     reply.id = req.id;
     reply.kind = req.kind;
@@ -79,7 +76,8 @@ probe::Reply run(const probe::Request &req)
         return reply;
     }
     blkid_probe_enable_superblocks(pr, 1);
-    blkid_probe_set_superblocks_flags(pr, BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE | BLKID_SUBLKS_UUID);
+    blkid_probe_set_superblocks_flags(pr,
+                                      BLKID_SUBLKS_LABEL | BLKID_SUBLKS_TYPE | BLKID_SUBLKS_UUID);
     blkid_probe_enable_partitions(pr, 1);
     blkid_probe_set_partitions_flags(pr, BLKID_PARTS_ENTRY_DETAILS);
     const int rc = blkid_do_safeprobe(pr);
@@ -101,10 +99,11 @@ probe::Reply run(const probe::Request &req)
 // thread for the rest of the queue, so a stuck call holds up nothing but itself.
 class Pool {
 public:
-    Pool() { std::thread([this] { watch(); }).detach(); }
+    Pool() {
+        std::thread([this] { watch(); }).detach();
+    }
 
-    void submit(std::vector<probe::Request> batch)
-    {
+    void submit(std::vector<probe::Request> batch) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (probe::Request &r : batch)
             queue_.push_back(std::move(r));
@@ -124,15 +123,13 @@ private:
         Clock::time_point since;
     };
 
-    void startWorker()
-    {
+    void startWorker() {
         workers_.push_back(std::make_unique<Worker>());
         Worker *w = workers_.back().get();
         std::thread([this, w] { work(*w); }).detach();
     }
 
-    void flushLocked(std::unique_lock<std::mutex> &lock)
-    {
+    void flushLocked(std::unique_lock<std::mutex> &lock) {
         if (outbox_.empty())
             return;
         std::string out;
@@ -142,8 +139,7 @@ private:
         lock.lock();
     }
 
-    void work(Worker &self)
-    {
+    void work(Worker &self) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
             while (queue_.empty()) {
@@ -167,10 +163,11 @@ private:
 
     // Wakes only when a call may just have turned slow, or when a batch comes: a call that
     // stays stuck for hours must not keep the probe polling.
-    void watch()
-    {
+    void watch() {
         std::unique_lock<std::mutex> lock(mutex_);
-        auto isSlow = [](const Worker &w, Clock::time_point now) { return w.busy && now - w.since >= kSlowCall; };
+        auto isSlow = [](const Worker &w, Clock::time_point now) {
+            return w.busy && now - w.since >= kSlowCall;
+        };
         for (;;) {
             bool anySlow = false;
             for (const auto &w : workers_)
@@ -187,7 +184,8 @@ private:
             const auto now = Clock::now();
             std::optional<Clock::time_point> nextCheck;
             for (const auto &w : workers_)
-                if (w->busy && !isSlow(*w, now) && (!nextCheck || w->since + kSlowCall < *nextCheck))
+                if (w->busy && !isSlow(*w, now) &&
+                    (!nextCheck || w->since + kSlowCall < *nextCheck))
                     nextCheck = w->since + kSlowCall;
             if (!queue_.empty())
                 nextCheck = std::min(nextCheck.value_or(Clock::time_point::max()), now + kSlowCall);
@@ -208,8 +206,7 @@ private:
 
 } // namespace
 
-int main()
-{
+int main() {
     std::signal(SIGPIPE, SIG_IGN);
     Pool *pool = new Pool; // never destroyed: stuck threads may still use it at exit
     std::string buf;

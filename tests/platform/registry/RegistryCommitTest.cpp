@@ -22,23 +22,20 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-ino_t inodeOf(const std::string &path)
-{
-    struct stat st{};
+ino_t inodeOf(const std::string &path) {
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
 // A name with a number, e.g. numbered("Link", 1) == "Link1".
-std::string numbered(std::string name, int number)
-{
+std::string numbered(std::string name, int number) {
     name += std::to_string(number);
     return name;
 }
 
 class RegistryCommit : public StoreFixture {};
 
-TEST_F(RegistryCommit, ReachesTheDiskOnCreateAndOnClosingAChangedKey)
-{
+TEST_F(RegistryCommit, ReachesTheDiskOnCreateAndOnClosingAChangedKey) {
     Registry reg;
     reg.createKey(kMainKey);
     EXPECT_NE(readBytes(store_).find("[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]"),
@@ -77,8 +74,7 @@ TEST_F(RegistryCommit, ReachesTheDiskOnCreateAndOnClosingAChangedKey)
     EXPECT_FALSE(reg.keyExists("Software\\Nowhere"));
 }
 
-TEST_F(RegistryCommit, KeepsWhatAnotherWriterCommittedMeanwhile)
-{
+TEST_F(RegistryCommit, KeepsWhatAnotherWriterCommittedMeanwhile) {
     {
         Registry seed;
         ASSERT_TRUE(seed.openKey(kMainKey, true));
@@ -110,8 +106,7 @@ TEST_F(RegistryCommit, KeepsWhatAnotherWriterCommittedMeanwhile)
     EXPECT_EQ(check.readString("Label"), "Data");
 }
 
-TEST_F(RegistryCommit, NoticesAChangeThatKeepsTheFileSizeAndTime)
-{
+TEST_F(RegistryCommit, NoticesAChangeThatKeepsTheFileSizeAndTime) {
     {
         Registry seed;
         ASSERT_TRUE(seed.openKey(kMainKey, true));
@@ -123,7 +118,7 @@ TEST_F(RegistryCommit, NoticesAChangeThatKeepsTheFileSizeAndTime)
 
     // Another writer changes the file in place within one tick of the clock: same inode,
     // same size, same modification time.
-    struct stat before{};
+    struct stat before {};
     ASSERT_EQ(::stat(store_.c_str(), &before), 0);
     std::string text = readBytes(store_);
     text.replace(text.find("1111"), 4, "2222");
@@ -141,8 +136,7 @@ TEST_F(RegistryCommit, NoticesAChangeThatKeepsTheFileSizeAndTime)
 }
 
 // start: a pipe whose write end the parent closes to let every writer go at once.
-pid_t forkWriter(const int start[2], const std::function<void()> &body)
-{
+pid_t forkWriter(const int start[2], const std::function<void()> &body) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(start[1]);
@@ -158,8 +152,7 @@ pid_t forkWriter(const int start[2], const std::function<void()> &body)
     return pid;
 }
 
-TEST_F(RegistryCommit, TwoProcessesWritingAtOnceLoseNothing)
-{
+TEST_F(RegistryCommit, TwoProcessesWritingAtOnceLoseNothing) {
     constexpr int kWrites = 150;
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
@@ -191,24 +184,21 @@ TEST_F(RegistryCommit, TwoProcessesWritingAtOnceLoseNothing)
     EXPECT_EQ(reg.valueNames().size(), 2u * kWrites);
     for (int id = 0; id < 2; ++id)
         for (int i = 0; i < kWrites; ++i)
-            EXPECT_EQ(reg.readString(numbered(numbered("P", id) + "-", i)),
-                      std::to_string(i));
+            EXPECT_EQ(reg.readString(numbered(numbered("P", id) + "-", i)), std::to_string(i));
     for (int id = 0; id < 2; ++id) {
         ASSERT_TRUE(reg.openKey(numbered(std::string(kMainKey) + "\\Own", id), false));
         EXPECT_EQ(reg.valueNames().size(), static_cast<std::size_t>(kWrites));
     }
 }
 
-std::string payloadFor(int count)
-{
+std::string payloadFor(int count) {
     std::string payload;
     while (payload.size() < 20000)
         payload.append("payload ").append(std::to_string(count)).append(" \"\\\n");
     return payload;
 }
 
-TEST_F(RegistryCommit, AWriterKilledAtAnyMomentLeavesAFileThatLoads)
-{
+TEST_F(RegistryCommit, AWriterKilledAtAnyMomentLeavesAFileThatLoads) {
     {
         Registry seed;
         ASSERT_TRUE(seed.openKey(kMainKey, true));
@@ -270,8 +260,8 @@ TEST_F(RegistryCommit, AWriterKilledAtAnyMomentLeavesAFileThatLoads)
     EXPECT_FALSE(committedRounds.empty()) << "the writer never committed; the test proves nothing";
     EXPECT_TRUE(setAsideFiles().empty());
     for (const auto &name : directoryEntries())
-        EXPECT_TRUE(name == "registry.reg" || name == "registry.reg.lock"
-                    || name == "registry.reg.tmp")
+        EXPECT_TRUE(name == "registry.reg" || name == "registry.reg.lock" ||
+                    name == "registry.reg.tmp")
             << name;
 }
 

@@ -26,8 +26,7 @@ using ::testing::HasSubstr;
 class RegistryFailure : public StoreFixture {
 protected:
     // Also used in children, hence require.
-    void seedStore()
-    {
+    void seedStore() {
         Registry reg;
         require(reg.openKey(kMainKey, true), "the main key is created");
         reg.writeString("Color1", "16711935");
@@ -40,8 +39,7 @@ protected:
     std::string seeded_;
 };
 
-TEST_F(RegistryFailure, AReadOnlyFolderRefusesWritesAndKeepsTheFile)
-{
+TEST_F(RegistryFailure, AReadOnlyFolderRefusesWritesAndKeepsTheFile) {
     // Without root a plain chmod makes the folder read-only; as root it takes a read-only mount.
     if (const std::string why = privateMountsUnavailable(); ::geteuid() == 0 && !why.empty())
         GTEST_SKIP() << why;
@@ -75,21 +73,20 @@ TEST_F(RegistryFailure, AReadOnlyFolderRefusesWritesAndKeepsTheFile)
         EXPECT_THAT(report.at(error), HasSubstr(reason));
     }
     EXPECT_EQ(report.at("existingCreate"), "(no error)"); // nothing to write
-    EXPECT_EQ(report.at("afterFailure"), "16711935"); // the failed write is not pretended
+    EXPECT_EQ(report.at("afterFailure"), "16711935");     // the failed write is not pretended
     EXPECT_EQ(report.at("readAfterFailedCommit"), "16711935");
     EXPECT_EQ(report.at("problems"), "0");
     EXPECT_EQ(readBytes(store_), seeded_);
     EXPECT_EQ(directoryEntries(), (std::vector<std::string>{"registry.reg", "registry.reg.lock"}));
 }
 
-TEST_F(RegistryFailure, AFullDiskRefusesTheWriteAndKeepsThePreviousFile)
-{
+TEST_F(RegistryFailure, AFullDiskRefusesTheWriteAndKeepsThePreviousFile) {
     if (const std::string why = privateMountsUnavailable(); !why.empty())
         GTEST_SKIP() << why;
     const Report report = runInChild([this](Report &out) {
-        if (::unshare(CLONE_NEWNS) != 0
-            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") != 0)
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=64k") != 0)
             throw std::runtime_error(std::string("tmpfs: ") + std::strerror(errno));
         seedStore();
         out["seeded"] = seeded_;
@@ -134,14 +131,17 @@ struct CorruptCase {
     int badLine;
 };
 
-std::vector<CorruptCase> corruptCases()
-{
+std::vector<CorruptCase> corruptCases() {
     const std::string header = "Windows Registry Editor Version 5.00\n\n";
     const std::string section = "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n";
     return {
         {"another header", "Windows Registry Editor Version 4.00\n\n" + section, 1},
         {"the older format", "REGEDIT4\n\n" + section, 1},
-        {"binary junk", std::string("\x7f" "ELF\x02\x01\x01\0\0\0", 10), 1},
+        {"binary junk",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10),
+         1},
         {"UTF-16 export", std::string("\xff\xfeW\0i\0n\0", 8), 1},
         {"a stray line", header + section + "\"Color1\"=\"1\"\nthis is not a value\n", 5},
         {"a value before any key", header + "\"Color1\"=\"1\"\n", 3},
@@ -153,8 +153,7 @@ std::vector<CorruptCase> corruptCases()
     };
 }
 
-TEST_F(RegistryFailure, ACorruptFileIsSetAsideAndReported)
-{
+TEST_F(RegistryFailure, ACorruptFileIsSetAsideAndReported) {
     for (const auto &c : corruptCases()) {
         SCOPED_TRACE(c.what);
         for (const auto &old : setAsideFiles())
@@ -185,8 +184,7 @@ TEST_F(RegistryFailure, ACorruptFileIsSetAsideAndReported)
 }
 
 // A corrupt file that cannot be set aside is met again at every access: it is said once.
-TEST_F(RegistryFailure, ACorruptFileThatCannotBeSetAsideIsReportedOnce)
-{
+TEST_F(RegistryFailure, ACorruptFileThatCannotBeSetAsideIsReportedOnce) {
     if (const std::string why = privateMountsUnavailable(); ::geteuid() == 0 && !why.empty())
         GTEST_SKIP() << why;
     writeBytes(store_, "not a registry file\n");
@@ -207,8 +205,7 @@ TEST_F(RegistryFailure, ACorruptFileThatCannotBeSetAsideIsReportedOnce)
     EXPECT_EQ(readBytes(store_), "not a registry file\n");
 }
 
-TEST_F(RegistryFailure, SetAsideFilesNeverReplaceEachOther)
-{
+TEST_F(RegistryFailure, SetAsideFilesNeverReplaceEachOther) {
     for (int i = 0; i < 3; ++i) {
         writeBytes(store_, "garbage " + std::to_string(i) + "\n");
         Registry reg;
@@ -222,8 +219,7 @@ TEST_F(RegistryFailure, SetAsideFilesNeverReplaceEachOther)
     EXPECT_EQ(contents, (std::set<std::string>{"garbage 0\n", "garbage 1\n", "garbage 2\n"}));
 }
 
-TEST_F(RegistryFailure, AFileSpoiledBeforeACommitIsSetAsideNotOverwritten)
-{
+TEST_F(RegistryFailure, AFileSpoiledBeforeACommitIsSetAsideNotOverwritten) {
     seedStore();
     Registry reg;
     ASSERT_TRUE(reg.openKey(kMainKey, false));
@@ -244,8 +240,7 @@ TEST_F(RegistryFailure, AFileSpoiledBeforeACommitIsSetAsideNotOverwritten)
     EXPECT_EQ(check.readString("Color1"), ""); // it lived only in the spoiled file
 }
 
-TEST_F(RegistryFailure, SomethingUnreadableInThePlaceOfTheFileIsSetAside)
-{
+TEST_F(RegistryFailure, SomethingUnreadableInThePlaceOfTheFileIsSetAside) {
     std::filesystem::create_directory(store_);
     Registry reg;
     EXPECT_FALSE(reg.keyExists(kMainKey));
@@ -259,8 +254,7 @@ TEST_F(RegistryFailure, SomethingUnreadableInThePlaceOfTheFileIsSetAside)
     EXPECT_TRUE(Registry().keyExists(kMainKey));
 }
 
-TEST_F(RegistryFailure, AMissingOrEmptyFileIsAnEmptyStore)
-{
+TEST_F(RegistryFailure, AMissingOrEmptyFileIsAnEmptyStore) {
     for (const char *bytes : {"", "\n\n", "\xEF\xBB\xBF"}) {
         SCOPED_TRACE(bytes);
         if (*bytes)
@@ -274,8 +268,7 @@ TEST_F(RegistryFailure, AMissingOrEmptyFileIsAnEmptyStore)
     }
 }
 
-TEST_F(RegistryFailure, AKeyNameALineCannotHoldIsRefused)
-{
+TEST_F(RegistryFailure, AKeyNameALineCannotHoldIsRefused) {
     Registry reg;
     EXPECT_THROW(reg.createKey("Software\nInjected]"), RegistryError);
     EXPECT_THROW(reg.openKey("Software\rX", true), RegistryError);

@@ -21,27 +21,23 @@ namespace {
 using ::testing::HasSubstr;
 using Names = std::vector<std::string>;
 
-mode_t modeOf(const std::string &path)
-{
-    struct stat st{};
+mode_t modeOf(const std::string &path) {
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 class RegistryFile : public StoreFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         StoreFixture::SetUp();
         savedMask_ = ::umask(022); // the usual desktop umask, whatever the test runner has
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ::umask(savedMask_);
         StoreFixture::TearDown();
     }
 
-    void writeValue(const std::string &path, const std::string &name, const std::string &value)
-    {
+    void writeValue(const std::string &path, const std::string &name, const std::string &value) {
         Registry reg(path);
         ASSERT_TRUE(reg.openKey(kMainKey, true));
         reg.writeString(name, value);
@@ -57,36 +53,38 @@ struct HandEdit {
     std::string label; // what Label of the main key reads as
 };
 
-std::vector<HandEdit> handEdits()
-{
+std::vector<HandEdit> handEdits() {
     const std::string section = "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]";
     return {
         {"CRLF and a BOM",
-         "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n" + section
-             + "\r\n\"Label\"=\"a\"\r\n\"Flags\"=dword:00000001\r\n\r\n",
+         "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n" + section +
+             "\r\n\"Label\"=\"a\"\r\n\"Flags\"=dword:00000001\r\n\r\n",
          "a"},
         {"blank lines with blanks, indentation and no final line end",
-         "Windows Registry Editor Version 5.00\n \n\t\n\n  " + section + "  \n\n\n\t\"Label\" =  \"b\"",
+         "Windows Registry Editor Version 5.00\n \n\t\n\n  " + section +
+             "  \n\n\n\t\"Label\" =  \"b\"",
          "b"},
         {"comments before keys, before values and at the end",
-         "Windows Registry Editor Version 5.00\n\n; my settings\n" + section
-             + "\n; the label\n\"Label\"=\"c\"\n\n; the end\n",
+         "Windows Registry Editor Version 5.00\n\n; my settings\n" + section +
+             "\n; the label\n\"Label\"=\"c\"\n\n; the end\n",
          "c"},
         {"other types over continuation lines, CRLF",
-         "Windows Registry Editor Version 5.00\r\n\r\n" + section
-             + "\r\n\"Blob\"=hex:01,02,\\\r\n  03,04\r\n\"Label\"=\"d\"\r\n\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n",
+         "Windows Registry Editor Version 5.00\r\n\r\n" + section +
+             "\r\n\"Blob\"=hex:01,02,\\\r\n  "
+             "03,04\r\n\"Label\"=\"d\"\r\n\"Q\"=hex(b):01,00,00,00,00,00,00,00\r\n",
          "d"},
         {"a root and names in other cases, a key given twice",
-         "Windows Registry Editor Version 5.00\n\n[hkey_local_machine\\SOFTWARE\\olmesta corporation\\dravik]\n"
-             "\"label\"=\"e1\"\n\n" + section + "\n\"LABEL\"=\"e\"\n",
+         "Windows Registry Editor Version 5.00\n\n[hkey_local_machine\\SOFTWARE\\olmesta "
+         "corporation\\dravik]\n"
+         "\"label\"=\"e1\"\n\n" +
+             section + "\n\"LABEL\"=\"e\"\n",
          "e"},
     };
 }
 
 // A file the user wrote by hand loads, a save keeps what it had, and saving again and again
 // does not make it grow.
-TEST_F(RegistryFile, AHandEditedFileLoadsAndKeepsItsContentOverSaves)
-{
+TEST_F(RegistryFile, AHandEditedFileLoadsAndKeepsItsContentOverSaves) {
     for (const auto &edit : handEdits()) {
         SCOPED_TRACE(edit.what);
         writeBytes(store_, edit.text);
@@ -121,8 +119,7 @@ TEST_F(RegistryFile, AHandEditedFileLoadsAndKeepsItsContentOverSaves)
 
 // The store is often a link into a dotfiles folder: a save writes through it, and the link
 // stays.
-TEST_F(RegistryFile, ASaveThroughALinkWritesTheTargetAndKeepsTheLink)
-{
+TEST_F(RegistryFile, ASaveThroughALinkWritesTheTargetAndKeepsTheLink) {
     std::filesystem::create_directory(dir_ + "/dotfiles");
     const std::string target = dir_ + "/dotfiles/dravik.reg";
     std::filesystem::create_symlink("dotfiles/dravik.reg", store_); // relative, dangling
@@ -154,8 +151,7 @@ TEST_F(RegistryFile, ASaveThroughALinkWritesTheTargetAndKeepsTheLink)
 }
 
 // One writer through the link and one on the target itself must take the same lock.
-TEST_F(RegistryFile, WritersThroughALinkAndOnItsTargetLoseNothing)
-{
+TEST_F(RegistryFile, WritersThroughALinkAndOnItsTargetLoseNothing) {
     const std::string target = dir_ + "/target.reg";
     std::filesystem::create_symlink(target, store_);
     constexpr int kWrites = 100;
@@ -192,8 +188,7 @@ TEST_F(RegistryFile, WritersThroughALinkAndOnItsTargetLoseNothing)
 }
 
 // Settings hold folder paths: a new store is for its owner only; a mode the user chose stays.
-TEST_F(RegistryFile, ANewStoreIsPrivateAndAChosenModeIsKept)
-{
+TEST_F(RegistryFile, ANewStoreIsPrivateAndAChosenModeIsKept) {
     writeValue(store_, "Color1", "1");
     EXPECT_EQ(modeOf(store_), 0600u);
     EXPECT_EQ(modeOf(store_ + ".lock"), 0600u);
@@ -206,8 +201,7 @@ TEST_F(RegistryFile, ANewStoreIsPrivateAndAChosenModeIsKept)
 
 // chmod a-w is how a user says "leave my settings alone": a save is refused, as it would be
 // in place, instead of replacing the file.
-TEST_F(RegistryFile, AStoreMadeReadOnlyByItsOwnerIsNotReplaced)
-{
+TEST_F(RegistryFile, AStoreMadeReadOnlyByItsOwnerIsNotReplaced) {
     writeValue(store_, "Color1", "1");
     const Report report = runInChild([this](Report &out) {
         if (::geteuid() == 0) {
@@ -238,8 +232,7 @@ TEST_F(RegistryFile, AStoreMadeReadOnlyByItsOwnerIsNotReplaced)
 }
 
 // Out of descriptors for a moment: the store is not empty, it is read again next time.
-TEST_F(RegistryFile, AReadThatFailedForAPassingCauseIsTriedAgain)
-{
+TEST_F(RegistryFile, AReadThatFailedForAPassingCauseIsTriedAgain) {
     writeValue(store_, "Color1", "16711935");
     const std::string stored = readBytes(store_);
     const Report report = runInChild([this](Report &out) {
@@ -263,8 +256,7 @@ TEST_F(RegistryFile, AReadThatFailedForAPassingCauseIsTriedAgain)
 
 // The file is replaced (by an editor, say) while a writer holding the lock is still reading
 // the corrupt one: the writer must build on the replacement, not write an empty store over it.
-TEST_F(RegistryFile, AFileReplacedWhileBeingSetAsideIsNotOverwritten)
-{
+TEST_F(RegistryFile, AFileReplacedWhileBeingSetAsideIsNotOverwritten) {
     writeValue(store_, "Old", "1");
     Registry writer;
     ASSERT_TRUE(writer.openKey(kMainKey, false));
@@ -317,8 +309,7 @@ TEST_F(RegistryFile, AFileReplacedWhileBeingSetAsideIsNotOverwritten)
 // Two writers knew the good file; it was spoiled by hand. The first commit sets it aside; the
 // second must build on the first, neither bringing back the spoiled file's values nor losing
 // the first writer's.
-TEST_F(RegistryFile, CommitsAfterASetAsideNeitherResurrectNorLose)
-{
+TEST_F(RegistryFile, CommitsAfterASetAsideNeitherResurrectNorLose) {
     writeValue(store_, "Old", "1");
     Registry first;
     Registry second;

@@ -17,8 +17,7 @@ struct Text {
     std::string text;
 };
 
-std::vector<Text> awkwardTexts()
-{
+std::vector<Text> awkwardTexts() {
     std::string mixed;
     while (mixed.size() < 1000)
         mixed += "a\"\\\n\r\t&Ж😀 ";
@@ -50,8 +49,7 @@ std::vector<Text> awkwardTexts()
 
 class RegistryValues : public StoreFixture {};
 
-TEST_F(RegistryValues, EveryTextRoundTripsAsValueAndAsName)
-{
+TEST_F(RegistryValues, EveryTextRoundTripsAsValueAndAsName) {
     const auto texts = awkwardTexts();
     {
         Registry reg;
@@ -85,8 +83,7 @@ TEST_F(RegistryValues, EveryTextRoundTripsAsValueAndAsName)
     EXPECT_TRUE(reg.takeProblems().empty());
 }
 
-TEST_F(RegistryValues, FileUsesTheExportFormatAndItsEscapes)
-{
+TEST_F(RegistryValues, FileUsesTheExportFormatAndItsEscapes) {
     {
         Registry reg;
         ASSERT_TRUE(reg.openKey(kMainKey, true));
@@ -99,22 +96,20 @@ TEST_F(RegistryValues, FileUsesTheExportFormatAndItsEscapes)
         reg.writeString("Label", "Система");
         reg.closeKey();
     }
-    EXPECT_EQ(readBytes(store_),
-              "Windows Registry Editor Version 5.00\n"
-              "\n"
-              "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n"
-              "\"Color1\"=\"16711935\"\n"
-              "\"Path\"=\"C:\\\\Users\\\\\\\"me\\\"\"\n"
-              "\"Lines\"=\"a\\r\\nb\"\n"
-              "@=\"default\"\n"
-              "\n"
-              "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\C]\n"
-              "\"Label\"=\"Система\"\n"
-              "\n");
+    EXPECT_EQ(readBytes(store_), "Windows Registry Editor Version 5.00\n"
+                                 "\n"
+                                 "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n"
+                                 "\"Color1\"=\"16711935\"\n"
+                                 "\"Path\"=\"C:\\\\Users\\\\\\\"me\\\"\"\n"
+                                 "\"Lines\"=\"a\\r\\nb\"\n"
+                                 "@=\"default\"\n"
+                                 "\n"
+                                 "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\C]\n"
+                                 "\"Label\"=\"Система\"\n"
+                                 "\n");
 }
 
-TEST_F(RegistryValues, ReadsAFileWrittenByHandOrByWindows)
-{
+TEST_F(RegistryValues, ReadsAFileWrittenByHandOrByWindows) {
     // A UTF-8 BOM, CRLF line ends, blanks around "=" and an escape we do not know.
     writeBytes(store_, "\xEF\xBB\xBFWindows Registry Editor Version 5.00\r\n\r\n"
                        "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\D]\r\n"
@@ -127,15 +122,14 @@ TEST_F(RegistryValues, ReadsAFileWrittenByHandOrByWindows)
     EXPECT_TRUE(reg.takeProblems().empty());
 }
 
-TEST_F(RegistryValues, NamesKeepTheirFirstPlaceAndSpelling)
-{
+TEST_F(RegistryValues, NamesKeepTheirFirstPlaceAndSpelling) {
     {
         Registry reg;
         ASSERT_TRUE(reg.openKey(kMainKey, true));
         reg.writeString("Link2", "b");
         reg.writeString("Link1", "a");
         reg.writeString("MyLinks", "c");
-        reg.writeString("LINK2", "b2");  // the same value: keeps place and spelling
+        reg.writeString("LINK2", "b2"); // the same value: keeps place and spelling
         reg.closeKey();
         ASSERT_TRUE(reg.openKey(kMainKey, false));
         EXPECT_TRUE(reg.deleteValue("link1"));
@@ -155,8 +149,7 @@ TEST_F(RegistryValues, NamesKeepTheirFirstPlaceAndSpelling)
     EXPECT_EQ(reg.readString("Link3"), "");
 }
 
-TEST_F(RegistryValues, KeyPathsFoldCaseAndSeparatorRuns)
-{
+TEST_F(RegistryValues, KeyPathsFoldCaseAndSeparatorRuns) {
     {
         Registry reg;
         reg.createKey(kMainKey);
@@ -191,8 +184,7 @@ TEST_F(RegistryValues, KeyPathsFoldCaseAndSeparatorRuns)
     EXPECT_EQ(text.find("SOFTWARE"), std::string::npos) << text;
 }
 
-TEST_F(RegistryValues, TheTwoRootsAreSeparateKeysInOneFile)
-{
+TEST_F(RegistryValues, TheTwoRootsAreSeparateKeysInOneFile) {
     {
         Registry reg(store_, RootKey::CurrentUser);
         ASSERT_TRUE(reg.openKey("Network\\Z", true));
@@ -213,8 +205,7 @@ TEST_F(RegistryValues, TheTwoRootsAreSeparateKeysInOneFile)
               std::string::npos);
 }
 
-TEST_F(RegistryValues, OtherTypesAreKeptOnRewriteAndAreNotStrings)
-{
+TEST_F(RegistryValues, OtherTypesAreKeptOnRewriteAndAreNotStrings) {
     const std::string others = "\"Flags\"=dword:0000002a\n"
                                "\"Blob\"=hex:01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,\\\n"
                                "  12,13,14\n"
@@ -222,9 +213,9 @@ TEST_F(RegistryValues, OtherTypesAreKeptOnRewriteAndAreNotStrings)
                                "\"Multi\"=hex(7):61,00,00,00,\\\n"
                                "  62,00,00,00,00,00\n";
     const std::string comment = "; letters pinned by hand\n";
-    writeBytes(store_, "Windows Registry Editor Version 5.00\n\n" + comment
-                           + "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n"
-                           + "\"Label\"=\"x\"\n" + others + "\n");
+    writeBytes(store_, "Windows Registry Editor Version 5.00\n\n" + comment +
+                           "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n" +
+                           "\"Label\"=\"x\"\n" + others + "\n");
     {
         Registry reg;
         ASSERT_TRUE(reg.openKey(kMainKey, false));
@@ -251,8 +242,7 @@ TEST_F(RegistryValues, OtherTypesAreKeptOnRewriteAndAreNotStrings)
     EXPECT_EQ(reg.valueNames(), (Names{"Label", "Flags", "Blob", "Expand", "Multi", "Added"}));
 }
 
-TEST_F(RegistryValues, UsesTheStoreNamedByTheEnvironment)
-{
+TEST_F(RegistryValues, UsesTheStoreNamedByTheEnvironment) {
     struct Case {
         const char *registry;
         const char *config;

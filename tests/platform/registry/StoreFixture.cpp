@@ -17,8 +17,7 @@
 
 namespace dravik::registry::test {
 
-void StoreFixture::SetUp()
-{
+void StoreFixture::SetUp() {
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dravik-registry-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
@@ -27,29 +26,25 @@ void StoreFixture::SetUp()
     ::setenv("DRAVIK_REGISTRY", store_.c_str(), 1);
 }
 
-void StoreFixture::TearDown()
-{
+void StoreFixture::TearDown() {
     ::chmod(dir_.c_str(), 0700);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
 }
 
-std::string StoreFixture::readBytes(const std::string &path) const
-{
+std::string StoreFixture::readBytes(const std::string &path) const {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
 }
 
-void StoreFixture::writeBytes(const std::string &path, const std::string &bytes) const
-{
+void StoreFixture::writeBytes(const std::string &path, const std::string &bytes) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
-std::vector<std::string> StoreFixture::directoryEntries() const
-{
+std::vector<std::string> StoreFixture::directoryEntries() const {
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(dir_))
         names.push_back(entry.path().filename().string());
@@ -57,8 +52,7 @@ std::vector<std::string> StoreFixture::directoryEntries() const
     return names;
 }
 
-std::vector<std::string> StoreFixture::setAsideFiles() const
-{
+std::vector<std::string> StoreFixture::setAsideFiles() const {
     std::vector<std::string> names;
     for (const auto &name : directoryEntries())
         if (name.starts_with("registry.reg.unreadable-"))
@@ -69,8 +63,7 @@ std::vector<std::string> StoreFixture::setAsideFiles() const
 namespace {
 
 // Report lines are "name=value" with the value's newlines and backslashes escaped.
-std::string encode(const Report &report)
-{
+std::string encode(const Report &report) {
     std::string out;
     for (const auto &[name, value] : report) {
         out += name + "=";
@@ -87,8 +80,7 @@ std::string encode(const Report &report)
     return out;
 }
 
-Report decode(const std::string &text)
-{
+Report decode(const std::string &text) {
     Report report;
     std::istringstream lines(text);
     std::string line;
@@ -110,8 +102,7 @@ Report decode(const std::string &text)
 
 } // namespace
 
-Report runInChild(const std::function<void(Report &)> &body)
-{
+Report runInChild(const std::function<void(Report &)> &body) {
     int fds[2];
     if (::pipe(fds) != 0)
         throw std::runtime_error(std::strerror(errno));
@@ -151,44 +142,42 @@ Report runInChild(const std::function<void(Report &)> &body)
     return report;
 }
 
-void makeDirectoryReadOnly(const std::string &dir)
-{
+void makeDirectoryReadOnly(const std::string &dir) {
     if (::geteuid() != 0) {
         if (::chmod(dir.c_str(), 0555) != 0)
             throw std::runtime_error(std::string("chmod: ") + std::strerror(errno));
         return;
     }
-    if (::unshare(CLONE_NEWNS) != 0
-        || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-        || ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0
-        || ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, dir.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
         throw std::runtime_error(std::string("read-only bind mount: ") + std::strerror(errno));
 }
 
-std::string privateMountsUnavailable()
-{
+std::string privateMountsUnavailable() {
     if (::geteuid() != 0)
         return "needs root to mount in a private mount namespace";
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const bool ok = ::unshare(CLONE_NEWNS) == 0
-            && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        const bool ok = ::unshare(CLONE_NEWNS) == 0 &&
+                        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
         ::_exit(ok ? 0 : 1);
     }
     int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "cannot make a private mount namespace here (no CAP_SYS_ADMIN, or / is not a mount point)";
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return "cannot make a private mount namespace here (no CAP_SYS_ADMIN, or / is not a mount "
+               "point)";
     return {};
 }
 
-void require(bool condition, const char *what)
-{
+void require(bool condition, const char *what) {
     if (!condition)
         throw std::runtime_error(std::string("not as expected: ") + what);
 }
 
-std::string errorOf(const std::function<void()> &action)
-{
+std::string errorOf(const std::function<void()> &action) {
     try {
         action();
     } catch (const RegistryError &e) {

@@ -22,8 +22,7 @@ struct Program {
     ActivationTracker *tracker = new ActivationTracker(&main);
     QSignalSpy spy{tracker, &ActivationTracker::activated};
 
-    Program()
-    {
+    Program() {
         main.resize(422, 354);
         main.show();
         dialog->winId();
@@ -33,24 +32,35 @@ struct Program {
 
     // Steps: 'M' main window focused, 'D' dialog, 'P' popup menu, '-' another program,
     // 'H' main window hidden and shown again, 'X' the dialog destroyed.
-    int run(const char *steps)
-    {
+    int run(const char *steps) {
         for (const char *s = steps; *s; ++s) {
             switch (*s) {
-            case 'M': tracker->focusWindowChanged(main.windowHandle()); break;
-            case 'D': tracker->focusWindowChanged(dialog->windowHandle()); break;
-            case 'P': tracker->focusWindowChanged(popup->windowHandle()); break;
-            case '-': tracker->focusWindowChanged(nullptr); break;
-            case 'H': main.hide(); main.show(); break;
-            case 'X': dialog.reset(); break;
+            case 'M':
+                tracker->focusWindowChanged(main.windowHandle());
+                break;
+            case 'D':
+                tracker->focusWindowChanged(dialog->windowHandle());
+                break;
+            case 'P':
+                tracker->focusWindowChanged(popup->windowHandle());
+                break;
+            case '-':
+                tracker->focusWindowChanged(nullptr);
+                break;
+            case 'H':
+                main.hide();
+                main.show();
+                break;
+            case 'X':
+                dialog.reset();
+                break;
             }
         }
         return int(spy.count());
     }
 };
 
-TEST(ActivationTrackerRule, FiresByTheFrameworksRule)
-{
+TEST(ActivationTrackerRule, FiresByTheFrameworksRule) {
     struct Case {
         const char *steps;
         int activations;
@@ -76,8 +86,7 @@ TEST(ActivationTrackerRule, FiresByTheFrameworksRule)
     }
 }
 
-TEST(ActivationTrackerRule, FollowsTheApplicationsFocusSignal)
-{
+TEST(ActivationTrackerRule, FollowsTheApplicationsFocusSignal) {
     Program program;
     QWidget &main = program.main;
     auto &dialog = program.dialog;

@@ -29,8 +29,7 @@ protected:
     // Runs `body` in a forked child that reports through a pipe, then is killed with SIGKILL,
     // so that nothing of it (destructors, unlock) runs.
     template <typename Body>
-    pid_t forkHolder(Body body)
-    {
+    pid_t forkHolder(Body body) {
         int ready[2];
         EXPECT_EQ(pipe(ready), 0);
         const pid_t pid = fork();
@@ -50,15 +49,13 @@ protected:
         return pid;
     }
 
-    static void killAndReap(pid_t pid)
-    {
+    static void killAndReap(pid_t pid) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
 };
 
-TEST_F(SingleInstanceTest, SecondCopyIsRefusedWhileTheFirstHoldsTheLock)
-{
+TEST_F(SingleInstanceTest, SecondCopyIsRefusedWhileTheFirstHoldsTheLock) {
     SingleInstance first(dir.path());
     ASSERT_EQ(first.tryAcquire(), SingleInstance::Result::Acquired);
     EXPECT_TRUE(first.isHeld());
@@ -68,8 +65,7 @@ TEST_F(SingleInstanceTest, SecondCopyIsRefusedWhileTheFirstHoldsTheLock)
     EXPECT_FALSE(second.isHeld());
 }
 
-TEST_F(SingleInstanceTest, ALockHeldByAnotherLiveProcessIsRefused)
-{
+TEST_F(SingleInstanceTest, ALockHeldByAnotherLiveProcessIsRefused) {
     const QString path = dir.path();
     const pid_t holder = forkHolder([&] {
         static SingleInstance lock(path);
@@ -80,22 +76,21 @@ TEST_F(SingleInstanceTest, ALockHeldByAnotherLiveProcessIsRefused)
     killAndReap(holder);
 }
 
-TEST_F(SingleInstanceTest, TheLockOfAKilledCopyIsTakenOverAtOnce)
-{
+TEST_F(SingleInstanceTest, TheLockOfAKilledCopyIsTakenOverAtOnce) {
     const QString path = dir.path();
     const pid_t holder = forkHolder([&] {
         static SingleInstance lock(path);
         return lock.tryAcquire() == SingleInstance::Result::Acquired;
     });
     killAndReap(holder);
-    ASSERT_TRUE(QFile::exists(SingleInstance(path).lockFilePath())) << "the killed copy left its lock";
+    ASSERT_TRUE(QFile::exists(SingleInstance(path).lockFilePath()))
+        << "the killed copy left its lock";
 
     SingleInstance next(path);
     EXPECT_EQ(next.tryAcquire(), SingleInstance::Result::Acquired);
 }
 
-TEST_F(SingleInstanceTest, AProcessStartedByTheHolderDoesNotKeepTheLock)
-{
+TEST_F(SingleInstanceTest, AProcessStartedByTheHolderDoesNotKeepTheLock) {
     const QString path = dir.path();
     pid_t grandchild = 0;
     int pidPipe[2];
@@ -123,8 +118,7 @@ TEST_F(SingleInstanceTest, AProcessStartedByTheHolderDoesNotKeepTheLock)
     kill(grandchild, SIGKILL);
 }
 
-TEST_F(SingleInstanceTest, AReleasedLockCanBeTakenAgain)
-{
+TEST_F(SingleInstanceTest, AReleasedLockCanBeTakenAgain) {
     {
         SingleInstance first(dir.path());
         ASSERT_EQ(first.tryAcquire(), SingleInstance::Result::Acquired);
@@ -133,8 +127,7 @@ TEST_F(SingleInstanceTest, AReleasedLockCanBeTakenAgain)
     EXPECT_EQ(second.tryAcquire(), SingleInstance::Result::Acquired);
 }
 
-TEST_F(SingleInstanceTest, AMissingDirectoryIsReportedNotMistakenForAnotherCopy)
-{
+TEST_F(SingleInstanceTest, AMissingDirectoryIsReportedNotMistakenForAnotherCopy) {
     SingleInstance lock(dir.filePath("missing"));
     EXPECT_EQ(lock.tryAcquire(), SingleInstance::Result::Unavailable);
     EXPECT_TRUE(lock.problem().contains(dir.filePath("missing"))) << lock.problem().toStdString();
@@ -143,8 +136,7 @@ TEST_F(SingleInstanceTest, AMissingDirectoryIsReportedNotMistakenForAnotherCopy)
 // Lock files no live copy holds, of kinds the PID check cannot judge: a copy killed before it
 // wrote its lock, a file cut short, one written while the machine had another name. Left
 // alone, each would make every later start end at once as "another copy".
-TEST_F(SingleInstanceTest, ALeftoverLockThatNamesNoJudgeableHolderIsTakenOver)
-{
+TEST_F(SingleInstanceTest, ALeftoverLockThatNamesNoJudgeableHolderIsTakenOver) {
     const struct {
         const char *what;
         QByteArray contents;
@@ -173,8 +165,7 @@ TEST_F(SingleInstanceTest, ALeftoverLockThatNamesNoJudgeableHolderIsTakenOver)
 
 // The same file while someone holds it, or just made by a copy that is still writing it, is
 // another copy's.
-TEST_F(SingleInstanceTest, AnUnjudgeableLockHeldOrJustMadeIsLeftAlone)
-{
+TEST_F(SingleInstanceTest, AnUnjudgeableLockHeldOrJustMadeIsLeftAlone) {
     const QString path = SingleInstance(dir.path()).lockFilePath();
     const QByteArray native = QFile::encodeName(path);
     const int fd = open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -194,24 +185,21 @@ TEST_F(SingleInstanceTest, AnUnjudgeableLockHeldOrJustMadeIsLeftAlone)
     EXPECT_TRUE(QFile::exists(path));
 }
 
-TEST_F(SingleInstanceTest, ALockPathThatIsNoFileIsReportedNotMistakenForAnotherCopy)
-{
+TEST_F(SingleInstanceTest, ALockPathThatIsNoFileIsReportedNotMistakenForAnotherCopy) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("dravik.lock"));
     SingleInstance lock(dir.path());
     EXPECT_EQ(lock.tryAcquire(), SingleInstance::Result::Unavailable);
     EXPECT_FALSE(lock.problem().isEmpty());
 }
 
-TEST(SingleInstanceDirectory, TheOverrideVariableComesFirst)
-{
+TEST(SingleInstanceDirectory, TheOverrideVariableComesFirst) {
     QTemporaryDir dir;
     qputenv("DRAVIK_RUNTIME_DIR", dir.path().toLocal8Bit());
     EXPECT_EQ(SingleInstance::lockDirectory(), dir.path());
     qunsetenv("DRAVIK_RUNTIME_DIR");
 }
 
-TEST(SingleInstanceDirectory, WithoutARuntimeDirectoryAPrivateOneIsUsed)
-{
+TEST(SingleInstanceDirectory, WithoutARuntimeDirectoryAPrivateOneIsUsed) {
     const QByteArray savedXdg = qgetenv("XDG_RUNTIME_DIR");
     qunsetenv("DRAVIK_RUNTIME_DIR");
     qputenv("XDG_RUNTIME_DIR", "/nonexistent/runtime");
@@ -221,8 +209,8 @@ TEST(SingleInstanceDirectory, WithoutARuntimeDirectoryAPrivateOneIsUsed)
     const QFileInfo info(chosen);
     EXPECT_TRUE(info.isDir());
     EXPECT_EQ(info.ownerId(), getuid());
-    EXPECT_EQ(info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther
-                                    | QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup),
+    EXPECT_EQ(info.permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ExeOther |
+                                    QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup),
               QFile::Permissions());
 }
 

@@ -18,63 +18,63 @@ const QRgb kKey = qRgb(128, 0, 0);
 
 // The slow, obviously right answer: every pixel asked one by one. Empty when they agree,
 // else the first pixel where the region and the picture differ.
-std::string differences(const QRegion &region, const QImage &picture)
-{
+std::string differences(const QRegion &region, const QImage &picture) {
     if (!picture.rect().contains(region.boundingRect()) && !region.isEmpty())
         return "region reaches outside the picture";
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) {
             const bool painted = (picture.pixel(x, y) & 0xFFFFFFu) != (kKey & 0xFFFFFFu);
             if (region.contains(QPoint(x, y)) != painted)
-                return "pixel " + std::to_string(x) + "," + std::to_string(y)
-                    + (painted ? " painted but not in the region" : " see-through but in the region");
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) +
+                       (painted ? " painted but not in the region"
+                                : " see-through but in the region");
         }
     return {};
 }
 
-bool sameArea(const QRegion &a, const QRegion &b)
-{
-    return a.xored(b).isEmpty();
-}
+bool sameArea(const QRegion &a, const QRegion &b) { return a.xored(b).isEmpty(); }
 
-QImage keyImage(int w, int h)
-{
+QImage keyImage(int w, int h) {
     QImage picture(w, h, QImage::Format_RGB32);
     picture.fill(kKey);
     return picture;
 }
 
-TEST(WindowShapeRegion, AllKeyColourIsEmpty)
-{
+TEST(WindowShapeRegion, AllKeyColourIsEmpty) {
     EXPECT_TRUE(WindowShape::visibleRegion(keyImage(422, 354), kKey).isEmpty());
 }
 
-TEST(WindowShapeRegion, ShapesMatchThePixelsExactly)
-{
+TEST(WindowShapeRegion, ShapesMatchThePixelsExactly) {
     struct Case {
         const char *name;
         std::function<void(QPainter &)> paint;
     };
     const Case cases[] = {
-        {"one pixel in a corner", [](QPainter &p) { p.fillRect(QRect(421, 353, 1, 1), Qt::white); }},
-        {"two runs in a row", [](QPainter &p) {
+        {"one pixel in a corner",
+         [](QPainter &p) { p.fillRect(QRect(421, 353, 1, 1), Qt::white); }},
+        {"two runs in a row",
+         [](QPainter &p) {
              p.fillRect(QRect(0, 5, 3, 1), Qt::white);
              p.fillRect(QRect(10, 5, 3, 1), Qt::blue);
          }},
-        {"touching colours are one run", [](QPainter &p) {
+        {"touching colours are one run",
+         [](QPainter &p) {
              p.fillRect(QRect(10, 10, 5, 20), Qt::white);
              p.fillRect(QRect(15, 10, 5, 20), Qt::blue);
          }},
-        {"nested bars", [](QPainter &p) {
+        {"nested bars",
+         [](QPainter &p) {
              p.fillRect(QRect(100, 20, 300, 15), Qt::cyan);
              p.fillRect(QRect(102, 22, 296, 11), QColor(128, 0, 0)); // a key-coloured hole
              p.fillRect(QRect(200, 22, 100, 11), Qt::magenta);
          }},
-        {"near-key colours count as painted", [](QPainter &p) {
+        {"near-key colours count as painted",
+         [](QPainter &p) {
              p.fillRect(QRect(0, 0, 4, 4), QColor(129, 0, 0));
              p.fillRect(QRect(0, 4, 4, 4), QColor(128, 0, 1));
          }},
-        {"antialiased text", [](QPainter &p) {
+        {"antialiased text",
+         [](QPainter &p) {
              p.setPen(Qt::yellow);
              p.setRenderHint(QPainter::Antialiasing);
              p.drawText(QRect(20, 100, 300, 40), Qt::AlignLeft, QStringLiteral("123,45 Gbyt C:"));
@@ -91,8 +91,7 @@ TEST(WindowShapeRegion, ShapesMatchThePixelsExactly)
     }
 }
 
-TEST(WindowShapeRegion, RandomNoiseMatchesThePixels)
-{
+TEST(WindowShapeRegion, RandomNoiseMatchesThePixels) {
     QImage picture = keyImage(64, 48);
     QRandomGenerator random(42);
     for (int y = 0; y < picture.height(); ++y)
@@ -105,15 +104,13 @@ TEST(WindowShapeRegion, RandomNoiseMatchesThePixels)
     EXPECT_EQ(differences(WindowShape::visibleRegion(picture, kKey), picture), "");
 }
 
-TEST(WindowShapeRegion, EqualRowsBecomeOneRectangle)
-{
+TEST(WindowShapeRegion, EqualRowsBecomeOneRectangle) {
     QImage picture = keyImage(422, 354);
     QPainter(&picture).fillRect(QRect(10, 10, 100, 200), Qt::white);
     EXPECT_EQ(WindowShape::visibleRegion(picture, kKey).rectCount(), 1);
 }
 
-TEST(WindowShapeRegion, TheKeyIsComparedWithoutAlpha)
-{
+TEST(WindowShapeRegion, TheKeyIsComparedWithoutAlpha) {
     QImage picture(8, 8, QImage::Format_ARGB32);
     picture.fill(qRgba(128, 0, 0, 0));
     picture.setPixel(3, 3, qRgba(128, 0, 0, 255));
@@ -127,8 +124,7 @@ protected:
     QWidget window;
     WindowShape *shape = nullptr;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         window.resize(422, 354);
         QPalette palette = window.palette();
         palette.setColor(QPalette::Window, QColor(128, 0, 0));
@@ -141,8 +137,7 @@ protected:
     // The shape the native window has.
     QRegion shown() const { return window.windowHandle()->mask(); }
 
-    QLabel *addBlock(const QRect &geometry, QColor colour)
-    {
+    QLabel *addBlock(const QRect &geometry, QColor colour) {
         auto *label = new QLabel(&window);
         label->setGeometry(geometry);
         label->setAutoFillBackground(true);
@@ -154,16 +149,14 @@ protected:
     }
 };
 
-TEST_F(WindowShapeWidget, TheMaskIsThePaintedChildren)
-{
+TEST_F(WindowShapeWidget, TheMaskIsThePaintedChildren) {
     addBlock(QRect(300, 10, 100, 20), Qt::blue);
     addBlock(QRect(10, 300, 50, 30), Qt::yellow);
     shape->updateNow();
     EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20) + QRegion(10, 300, 50, 30)));
 }
 
-TEST_F(WindowShapeWidget, APartAppearingOutsideTheOldShapeIsFound)
-{
+TEST_F(WindowShapeWidget, APartAppearingOutsideTheOldShapeIsFound) {
     addBlock(QRect(300, 10, 100, 20), Qt::blue);
     shape->updateNow();
     QLabel *later = addBlock(QRect(0, 200, 422, 40), Qt::green);
@@ -175,8 +168,7 @@ TEST_F(WindowShapeWidget, APartAppearingOutsideTheOldShapeIsFound)
     EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20)));
 }
 
-TEST_F(WindowShapeWidget, AMovedPanelMovesTheMask)
-{
+TEST_F(WindowShapeWidget, AMovedPanelMovesTheMask) {
     QLabel *panel = addBlock(QRect(-200, 50, 200, 100), Qt::gray); // slid out of view
     shape->updateNow();
     const QRegion hidden = shown();
@@ -187,16 +179,14 @@ TEST_F(WindowShapeWidget, AMovedPanelMovesTheMask)
     EXPECT_TRUE(sameArea(shown(), QRegion(0, 50, 200, 100)));
 }
 
-TEST_F(WindowShapeWidget, NothingPaintedMeansNothingShown)
-{
+TEST_F(WindowShapeWidget, NothingPaintedMeansNothingShown) {
     shape->updateNow();
     // Not "no mask", which would show the whole key-coloured window.
     EXPECT_FALSE(shown().isEmpty());
     EXPECT_TRUE(shown().intersected(window.rect()).isEmpty());
 }
 
-TEST_F(WindowShapeWidget, ARecreatedNativeWindowGetsTheShapeAgain)
-{
+TEST_F(WindowShapeWidget, ARecreatedNativeWindowGetsTheShapeAgain) {
     addBlock(QRect(300, 10, 100, 20), Qt::blue);
     window.show();
     shape->updateNow();
@@ -207,8 +197,7 @@ TEST_F(WindowShapeWidget, ARecreatedNativeWindowGetsTheShapeAgain)
     EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20)));
 }
 
-TEST_F(WindowShapeWidget, RequestsAreCoalescedUntilTheEventLoopRuns)
-{
+TEST_F(WindowShapeWidget, RequestsAreCoalescedUntilTheEventLoopRuns) {
     addBlock(QRect(300, 10, 100, 20), Qt::blue);
     shape->scheduleUpdate();
     shape->scheduleUpdate();
@@ -225,14 +214,12 @@ public:
     int paintedWidth = 0;
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
+    void paintEvent(QPaintEvent *) override {
         QPainter(this).fillRect(0, 0, paintedWidth, height(), Qt::yellow);
     }
 };
 
-TEST_F(WindowShapeWidget, FollowsRepaintsOfTheShownWindowByItself)
-{
+TEST_F(WindowShapeWidget, FollowsRepaintsOfTheShownWindowByItself) {
     auto *text = new PartPainter(&window);
     text->setGeometry(300, 10, 100, 13);
     text->paintedWidth = 40;
@@ -255,10 +242,9 @@ public:
     std::vector<QRegion> masks;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint
-            && static_cast<QPaintEvent *>(event)->region() != QRegion(window_->rect()))
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint &&
+            static_cast<QPaintEvent *>(event)->region() != QRegion(window_->rect()))
             masks.push_back(window_->windowHandle()->mask());
         return false;
     }
@@ -269,8 +255,7 @@ private:
 
 // When the window repaints a change, the mask holds only pixels that are painted both before
 // and after it: vacated pixels turn key-coloured, new ones are key-coloured until then.
-TEST_F(WindowShapeWidget, TheMaskAtARepaintHoldsOnlyPixelsPaintedBeforeAndAfter)
-{
+TEST_F(WindowShapeWidget, TheMaskAtARepaintHoldsOnlyPixelsPaintedBeforeAndAfter) {
     struct Case {
         const char *name;
         std::function<void(PartPainter &)> change;
@@ -278,9 +263,17 @@ TEST_F(WindowShapeWidget, TheMaskAtARepaintHoldsOnlyPixelsPaintedBeforeAndAfter)
     };
     const QRegion before(300, 10, 70, 13);
     const Case cases[] = {
-        {"a text narrows", [](PartPainter &text) { text.paintedWidth = 20; text.update(); },
+        {"a text narrows",
+         [](PartPainter &text) {
+             text.paintedWidth = 20;
+             text.update();
+         },
          QRegion(300, 10, 20, 13)},
-        {"a text widens", [](PartPainter &text) { text.paintedWidth = 90; text.update(); },
+        {"a text widens",
+         [](PartPainter &text) {
+             text.paintedWidth = 90;
+             text.update();
+         },
          QRegion(300, 10, 90, 13)},
         {"a part is hidden", [](PartPainter &text) { text.hide(); }, QRegion()},
         {"a part moves", [](PartPainter &text) { text.move(320, 10); }, QRegion(320, 10, 70, 13)},

@@ -18,8 +18,7 @@ using test::writeFile;
 
 // A /sys with two disks (sdb removable), two SCSI optical drives named sr* and one USB
 // optical drive that only its SCSI type gives away.
-void buildSysfs(const std::string &root)
-{
+void buildSysfs(const std::string &root) {
     namespace fs = std::filesystem;
     for (const char *disk : {"sda", "sdb", "sdc", "sdd", "sdg", "sr0", "sr1"})
         fs::create_directories(root + "/block/" + disk + "/device");
@@ -36,8 +35,7 @@ void buildSysfs(const std::string &root)
     fs::create_symlink("../../devices/pci0/sdb/sdb1", root + "/class/block/sdb1");
 }
 
-TEST(MountTableTest, DecodesEscapedPathsAndReadsGvfsOptionsFromTableAndFstab)
-{
+TEST(MountTableTest, DecodesEscapedPathsAndReadsGvfsOptionsFromTableAndFstab) {
     MountTableReader reader({fixture("desktop.mountinfo"), fixture("desktop.fstab")});
     const std::vector<MountEntry> mounts = reader.read();
     ASSERT_EQ(mounts.size(), 34u);
@@ -50,15 +48,14 @@ TEST(MountTableTest, DecodesEscapedPathsAndReadsGvfsOptionsFromTableAndFstab)
     };
     EXPECT_EQ(find("/mnt/My Disk").source, "/dev/sdd1");
     EXPECT_EQ(find("/mnt/cd\\image").fsType, "fuse.fuseiso");
-    EXPECT_TRUE(find("/media/hidden").gvfsHide);  // in the mount's own options
-    EXPECT_TRUE(find("/mnt/backup").gvfsHide);    // in fstab only
+    EXPECT_TRUE(find("/media/hidden").gvfsHide); // in the mount's own options
+    EXPECT_TRUE(find("/mnt/backup").gvfsHide);   // in fstab only
     EXPECT_TRUE(find("/run/shown").gvfsShow);
     EXPECT_FALSE(find("/mnt/ram").gvfsHide || find("/mnt/ram").gvfsShow);
     EXPECT_EQ(find("/home").root, "/@home");
 }
 
-TEST(MountTableTest, UnreadableTableGivesNoMounts)
-{
+TEST(MountTableTest, UnreadableTableGivesNoMounts) {
     MountTableReader reader({"/nonexistent/mountinfo", "/nonexistent/fstab"});
     EXPECT_TRUE(reader.read().empty());
 }
@@ -74,8 +71,7 @@ struct ExpectedDrive {
 
 class FixtureScanTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         buildSysfs(sys_ / "sys");
         LinuxVolumesOptions o;
         o.mountTable = fixture("desktop.mountinfo");
@@ -93,24 +89,24 @@ protected:
     std::unique_ptr<LinuxVolumes> volumes_;
 };
 
-TEST_F(FixtureScanTest, EveryDriveOnceInOrderOfFirstSightWithItsType)
-{
+TEST_F(FixtureScanTest, EveryDriveOnceInOrderOfFirstSightWithItsType) {
     const std::vector<ExpectedDrive> expected = {
         {'C', "/", DRIVE_FIXED, "", "", "ext4"},
-        {'D', "/media/usb", DRIVE_REMOVABLE, "", "", ""},       // bind mount of it not again
-        {'E', "/home", DRIVE_FIXED, "", "", ""},                // second subvolume not again
-        {'F', "/mnt/nfs", DRIVE_REMOTE, "server:/export", "", ""}, // same export at /mnt/nas not again
+        {'D', "/media/usb", DRIVE_REMOVABLE, "", "", ""}, // bind mount of it not again
+        {'E', "/home", DRIVE_FIXED, "", "", ""},          // second subvolume not again
+        {'F', "/mnt/nfs", DRIVE_REMOTE, "server:/export", "",
+         ""}, // same export at /mnt/nas not again
         {'G', "/mnt/share", DRIVE_REMOTE, "//server/share", "", ""},
         {'H', "/home/me/remote", DRIVE_REMOTE, "me@host:/dir", "", ""},
-        {'I', "/mnt/ram", DRIVE_RAMDISK, "", "", ""},           // tmpfs under /run: not a drive
+        {'I', "/mnt/ram", DRIVE_RAMDISK, "", "", ""}, // tmpfs under /run: not a drive
         {'J', "/mnt/My Disk", DRIVE_FIXED, "", "", ""},
         {'K', "/media/cdrom", DRIVE_CDROM, "", "/dev/sr0", ""},
-        {'L', "/run/shown", DRIVE_RAMDISK, "", "", ""},         // x-gvfs-show in fstab
-        {'M', "/mnt/cd\\image", DRIVE_CDROM, "", "", ""},       // ISO through FUSE
-        {'N', "/mnt/disc", DRIVE_CDROM, "", "", ""},            // udf loop mount
+        {'L', "/run/shown", DRIVE_RAMDISK, "", "", ""},   // x-gvfs-show in fstab
+        {'M', "/mnt/cd\\image", DRIVE_CDROM, "", "", ""}, // ISO through FUSE
+        {'N', "/mnt/disc", DRIVE_CDROM, "", "", ""},      // udf loop mount
         {'O', "/media/ramdisk", DRIVE_RAMDISK, "", "", ""},
-        {'P', "", DRIVE_CDROM, "", "/dev/sdg", ""},             // optical by SCSI type, no disc
-        {'Q', "", DRIVE_CDROM, "", "/dev/sr1", ""},             // optical without a disc
+        {'P', "", DRIVE_CDROM, "", "/dev/sdg", ""}, // optical by SCSI type, no disc
+        {'Q', "", DRIVE_CDROM, "", "/dev/sr1", ""}, // optical without a disc
     };
     for (const ExpectedDrive &e : expected) {
         SCOPED_TRACE(std::string("drive ") + e.letter);
@@ -133,18 +129,16 @@ TEST_F(FixtureScanTest, EveryDriveOnceInOrderOfFirstSightWithItsType)
     }
 }
 
-TEST_F(FixtureScanTest, AbsentAndDisclessDrivesHaveNoVolumeOrSpace)
-{
+TEST_F(FixtureScanTest, AbsentAndDisclessDrivesHaveNoVolumeOrSpace) {
     for (char letter : {'Q', 'Z'}) {
         EXPECT_FALSE(volumes_->volumeInformation(letter)) << letter;
         EXPECT_FALSE(volumes_->diskFreeSpace(letter)) << letter;
     }
-    EXPECT_FALSE(volumes_->remotePath('I')); // only network drives have one
+    EXPECT_FALSE(volumes_->remotePath('I'));  // only network drives have one
     EXPECT_EQ(volumes_->deviceNode('D'), ""); // the door is only for optical drives
 }
 
-TEST_F(FixtureScanTest, IdentitiesFollowTheKindOfDrive)
-{
+TEST_F(FixtureScanTest, IdentitiesFollowTheKindOfDrive) {
     EXPECT_EQ(volumes_->identity('D'), "dev:/dev/sdb1"); // no UUID to be had from a fixture
     EXPECT_EQ(volumes_->identity('F'), "net:server:/export");
     EXPECT_EQ(volumes_->identity('I'), "ram:/mnt/ram");
@@ -153,8 +147,7 @@ TEST_F(FixtureScanTest, IdentitiesFollowTheKindOfDrive)
     EXPECT_EQ(store_.table()[letterIndex('Q')].identity, "dev:/dev/sr1");
 }
 
-TEST_F(FixtureScanTest, ScanningAgainChangesNothingAndWritesNothing)
-{
+TEST_F(FixtureScanTest, ScanningAgainChangesNothingAndWritesNothing) {
     const int saves = store_.saves();
     volumes_->beginScan();
     EXPECT_EQ(store_.saves(), saves);
@@ -166,8 +159,7 @@ TEST_F(FixtureScanTest, ScanningAgainChangesNothingAndWritesNothing)
 
 // Mounts that share a device or hide one another: still one row per device, at a mount
 // point where that device can be reached.
-TEST(StackedMountsTest, OneRowPerDeviceWhereItCanBeReached)
-{
+TEST(StackedMountsTest, OneRowPerDeviceWhereItCanBeReached) {
     TempDir sys;
     buildSysfs(sys / "sys");
     MemoryLetterStore store;
@@ -183,15 +175,17 @@ TEST(StackedMountsTest, OneRowPerDeviceWhereItCanBeReached)
     v.beginScan();
     const std::vector<std::pair<std::string, int>> expected = {
         {"/", DRIVE_FIXED},
-        {"/mnt/ram", DRIVE_RAMDISK},          // its bind mount at /mnt/ram-again not again
-        {"/mnt/img", DRIVE_FIXED},            // nor the FUSE image's at /mnt/img-again
+        {"/mnt/ram", DRIVE_RAMDISK},           // its bind mount at /mnt/ram-again not again
+        {"/mnt/img", DRIVE_FIXED},             // nor the FUSE image's at /mnt/img-again
         {"/media/installer", DRIVE_REMOVABLE}, // an installer stick is no CD drive
-        {"/mnt/covered", DRIVE_RAMDISK},      // the tmpfs on top is what is seen there
-        {"/srv/same-disk", DRIVE_FIXED},      // the covered disk, where it is still reachable
-        {"/mnt/vault", DRIVE_FIXED},          // FUSE names /dev/fuse: no block device, but a
-                                              // drive outside /run (the portal under it is not)
+        {"/mnt/covered", DRIVE_RAMDISK},       // the tmpfs on top is what is seen there
+        {"/srv/same-disk", DRIVE_FIXED},       // the covered disk, where it is still reachable
+        {"/mnt/vault", DRIVE_FIXED},           // FUSE names /dev/fuse: no block device, but a
+                                               // drive outside /run (the portal under it is not)
         {"/mnt/vault2", DRIVE_FIXED},
-        {"", DRIVE_CDROM}, {"", DRIVE_CDROM}, {"", DRIVE_CDROM}, // the fixture's optical drives
+        {"", DRIVE_CDROM},
+        {"", DRIVE_CDROM},
+        {"", DRIVE_CDROM}, // the fixture's optical drives
     };
     std::vector<std::pair<std::string, int>> found;
     for (char l = 'C'; l <= 'Z'; ++l)
@@ -203,8 +197,7 @@ TEST(StackedMountsTest, OneRowPerDeviceWhereItCanBeReached)
     EXPECT_NE(v.identity(vault), v.identity(vault2));
 }
 
-TEST(ClassifierTest, RootMountedOverIsStillCAndOverlayRootCounts)
-{
+TEST(ClassifierTest, RootMountedOverIsStillCAndOverlayRootCounts) {
     std::vector<MountEntry> mounts(2);
     mounts[0] = {1, 8, 1, "/dev/sda1", "/", "ext4", "/", false, false};
     mounts[1] = {2, 0, 50, "overlay", "/", "overlay", "/", false, false};
@@ -214,8 +207,7 @@ TEST(ClassifierTest, RootMountedOverIsStillCAndOverlayRootCounts)
     EXPECT_EQ(drives[0].fsType, "overlay");
 }
 
-TEST(ClassifierTest, SystemPaths)
-{
+TEST(ClassifierTest, SystemPaths) {
     for (const char *p : {"/dev", "/dev/shm", "/run", "/run/user/1000", "/sys/x", "/proc"})
         EXPECT_TRUE(isSystemPath(p)) << p;
     for (const char *p : {"/", "/mnt/run", "/runner", "/device", "/home/run"})

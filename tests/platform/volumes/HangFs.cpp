@@ -14,8 +14,7 @@ namespace {
 
 std::string flagFile;
 
-int getAttr(const char *path, struct stat *st, fuse_file_info *)
-{
+int getAttr(const char *path, struct stat *st, fuse_file_info *) {
     if (std::strcmp(path, "/") != 0)
         return -ENOENT;
     std::memset(st, 0, sizeof *st);
@@ -24,8 +23,8 @@ int getAttr(const char *path, struct stat *st, fuse_file_info *)
     return 0;
 }
 
-int readDir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_info *, fuse_readdir_flags)
-{
+int readDir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_info *,
+            fuse_readdir_flags) {
     if (std::strcmp(path, "/") != 0)
         return -ENOENT;
     fill(buf, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
@@ -33,8 +32,7 @@ int readDir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_
     return 0;
 }
 
-int statFs(const char *, struct statvfs *st)
-{
+int statFs(const char *, struct statvfs *st) {
     while (::access(flagFile.c_str(), F_OK) == 0)
         ::usleep(5000);
     std::memset(st, 0, sizeof *st);
@@ -49,8 +47,7 @@ int statFs(const char *, struct statvfs *st)
 
 } // namespace
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     if (argc < 3)
         return 2;
     flagFile = argv[1];

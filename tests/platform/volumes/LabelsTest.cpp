@@ -11,26 +11,24 @@
 namespace dravik::volumes {
 namespace {
 
-TEST(UdevEscapesTest, DecodesWhatUdevEncodesAndKeepsTheRest)
-{
+TEST(UdevEscapesTest, DecodesWhatUdevEncodesAndKeepsTheRest) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"My\\x20Disk", "My Disk"},
         {"a\\x2fb\\x5cc", "a/b\\c"},
-        {"\\xc3\\xa9t\\xc3\\xa9", "\xc3\xa9t\xc3\xa9"},  // "été" escaped byte by byte
-        {"Été Ü", "Été Ü"},                              // valid UTF-8 left as it is
-        {"\\x41", "A"},                                  // at the very end
-        {"end\\x4", "end\\x4"},                          // cut short: kept literally
-        {"\\xZZ", "\\xZZ"},                              // not hex
+        {"\\xc3\\xa9t\\xc3\\xa9", "\xc3\xa9t\xc3\xa9"}, // "été" escaped byte by byte
+        {"Été Ü", "Été Ü"},                             // valid UTF-8 left as it is
+        {"\\x41", "A"},                                 // at the very end
+        {"end\\x4", "end\\x4"},                         // cut short: kept literally
+        {"\\xZZ", "\\xZZ"},                             // not hex
         {"back\\", "back\\"},
-        {"\\X20", "\\X20"},                              // udev writes a small x only
+        {"\\X20", "\\X20"}, // udev writes a small x only
         {"", ""},
     };
     for (const auto &[encoded, decoded] : cases)
         EXPECT_EQ(decodeUdevEscapes(encoded), decoded) << encoded;
 }
 
-TEST(DiskLinksTest, LabelAndIdsOfTheDeviceTheLinksPointAt)
-{
+TEST(DiskLinksTest, LabelAndIdsOfTheDeviceTheLinksPointAt) {
     namespace fs = std::filesystem;
     test::TempDir dir;
     const std::string device = dir / "dev/sdz1";

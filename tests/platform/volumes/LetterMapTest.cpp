@@ -1,8 +1,8 @@
 // The letter map: lowest free letter at first sight, kept for good, pinnable, and taken over
 // from the drive unseen longest once all 23 are in use; and its layout in the real store.
 #include "platform/volumes/LetterMap.h"
-#include "platform/volumes/RegistryLetterStore.h"
 #include "platform/registry/Registry.h"
+#include "platform/volumes/RegistryLetterStore.h"
 #include "tests/platform/volumes/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +18,19 @@ std::vector<std::string> drives(int from, int to) // "d<from>" .. "d<to>"
     return out;
 }
 
-TEST(LetterMapTest, LowestFreeLetterAtFirstSightKeptWhileAway)
-{
+TEST(LetterMapTest, LowestFreeLetterAtFirstSightKeptWhileAway) {
     MemoryLetterStore store;
     LetterMap map(store);
-    EXPECT_EQ(map.update({"a", "b", "c"}, 10), (std::map<std::string, char>{{"a", 'D'}, {"b", 'E'}, {"c", 'F'}}));
+    EXPECT_EQ(map.update({"a", "b", "c"}, 10),
+              (std::map<std::string, char>{{"a", 'D'}, {"b", 'E'}, {"c", 'F'}}));
     // b unplugged: its letter stays reserved, a newcomer takes the next free one.
-    EXPECT_EQ(map.update({"a", "c", "n"}, 20), (std::map<std::string, char>{{"a", 'D'}, {"c", 'F'}, {"n", 'G'}}));
+    EXPECT_EQ(map.update({"a", "c", "n"}, 20),
+              (std::map<std::string, char>{{"a", 'D'}, {"c", 'F'}, {"n", 'G'}}));
     EXPECT_EQ(map.update({"b"}, 30).at("b"), 'E');
     EXPECT_EQ(store.table()[letterIndex('E')].identity, "b");
 }
 
-TEST(LetterMapTest, WritesTheStoreOnlyWhenTheMapChanges)
-{
+TEST(LetterMapTest, WritesTheStoreOnlyWhenTheMapChanges) {
     MemoryLetterStore store;
     LetterMap map(store);
     map.update({"a", "b"}, 10);
@@ -45,8 +45,7 @@ TEST(LetterMapTest, WritesTheStoreOnlyWhenTheMapChanges)
     EXPECT_EQ(store.saves(), 2);
 }
 
-TEST(LetterMapTest, RestartKeepsLetters)
-{
+TEST(LetterMapTest, RestartKeepsLetters) {
     MemoryLetterStore store;
     {
         LetterMap first(store);
@@ -57,8 +56,7 @@ TEST(LetterMapTest, RestartKeepsLetters)
     EXPECT_EQ(second.update({"c", "x"}, 20), (std::map<std::string, char>{{"c", 'F'}, {"x", 'G'}}));
 }
 
-TEST(LetterMapTest, PinnedByEditingTheStore)
-{
+TEST(LetterMapTest, PinnedByEditingTheStore) {
     MemoryLetterStore store;
     LetterMap map(store);
     map.update({"a"}, 10);
@@ -70,14 +68,13 @@ TEST(LetterMapTest, PinnedByEditingTheStore)
     EXPECT_EQ(map.update({"a", "b"}, 20), (std::map<std::string, char>{{"a", 'Q'}, {"b", 'D'}}));
 }
 
-TEST(LetterMapTest, OutOfLettersTakesOverTheDriveUnseenLongest)
-{
+TEST(LetterMapTest, OutOfLettersTakesOverTheDriveUnseenLongest) {
     MemoryLetterStore store;
     LetterMap map(store);
     EXPECT_EQ(map.update(drives(1, 23), 100).size(), 23u); // D..Z all taken
     map.update(drives(2, 23), 200);                        // d1 (D) last seen at 100
     std::vector<std::string> without7 = drives(2, 23);
-    without7.erase(without7.begin() + 5);                  // d7 (J) last seen at 200
+    without7.erase(without7.begin() + 5); // d7 (J) last seen at 200
     map.update(without7, 300);
 
     std::vector<std::string> now = without7;
@@ -96,12 +93,11 @@ TEST(LetterMapTest, OutOfLettersTakesOverTheDriveUnseenLongest)
     EXPECT_EQ(map.update({"d1"}, 700).at("d1"), 'D');
 }
 
-TEST(LetterMapTest, UnseenLongestHoldsAcrossRestarts)
-{
+TEST(LetterMapTest, UnseenLongestHoldsAcrossRestarts) {
     MemoryLetterStore store;
     {
         LetterMap firstRun(store);
-        firstRun.update(drives(1, 23), 0);      // all 23 letters taken
+        firstRun.update(drives(1, 23), 0); // all 23 letters taken
         firstRun.update(drives(1, 23), 50000);
         firstRun.update(drives(2, 23), 50001);  // d1 (D) unplugged, last seen at 50000
         firstRun.update(drives(2, 23), 100000); // d2 (E) still here when the program ends
@@ -114,8 +110,7 @@ TEST(LetterMapTest, UnseenLongestHoldsAcrossRestarts)
     EXPECT_EQ(secondRun.update(now, 200000).at("new"), 'D');
 }
 
-TEST(LetterMapTest, DrivesThatStayPresentAreRestampedAtMostHourly)
-{
+TEST(LetterMapTest, DrivesThatStayPresentAreRestampedAtMostHourly) {
     MemoryLetterStore store;
     LetterMap map(store);
     map.update({"a"}, 0);
@@ -128,8 +123,7 @@ TEST(LetterMapTest, DrivesThatStayPresentAreRestampedAtMostHourly)
     EXPECT_EQ(store.table()[letterIndex('D')].lastSeen, 3600);
 }
 
-TEST(LetterMapTest, HandEditedStampsDecideTheTakeOver)
-{
+TEST(LetterMapTest, HandEditedStampsDecideTheTakeOver) {
     MemoryLetterStore store;
     LetterTable table;
     for (int i = 0; i < kMappedLetters; ++i)
@@ -146,8 +140,7 @@ protected:
     std::string path_ = dir_ / "registry.reg";
 };
 
-TEST_F(RegistryLetterStoreTest, TableRoundTripsInMountManagerLayout)
-{
+TEST_F(RegistryLetterStoreTest, TableRoundTripsInMountManagerLayout) {
     RegistryLetterStore store(path_);
     ASSERT_TRUE(store.loadIfChanged()); // first call always gives the (empty) table
     LetterTable table;
@@ -177,8 +170,7 @@ TEST_F(RegistryLetterStoreTest, TableRoundTripsInMountManagerLayout)
     EXPECT_EQ((*loaded)[letterIndex('E')].identity, "");
 }
 
-TEST_F(RegistryLetterStoreTest, HandEditsArePickedUpAndFreedLettersRemoved)
-{
+TEST_F(RegistryLetterStoreTest, HandEditsArePickedUpAndFreedLettersRemoved) {
     RegistryLetterStore store(path_);
     LetterMap map(store);
     map.update({"uuid:a", "uuid:b"}, 10);

@@ -6,6 +6,8 @@
 #include "platform/volumes/RegistryLetterStore.h"
 #include "tests/platform/volumes/TestSupport.h"
 
+#include <climits>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -13,8 +15,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <fcntl.h>
-#include <climits>
 
 #include <algorithm>
 #include <chrono>
@@ -45,29 +45,25 @@ std::string namespaceProblem = "not root";
             GTEST_SKIP() << name << " is not installed";                                           \
     } while (0)
 
-char letterOf(VolumeQueries &v, const std::string &mountPoint)
-{
+char letterOf(VolumeQueries &v, const std::string &mountPoint) {
     for (char l = 'C'; l <= 'Z'; ++l)
         if (v.mountPoint(l) == mountPoint)
             return l;
     return 0;
 }
 
-long long millisSince(Clock::time_point t)
-{
+long long millisSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
 }
 
 class RealMountsTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
+    void TearDown() override {
         for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
             ::umount2(it->c_str(), MNT_DETACH);
     }
 
-    std::unique_ptr<LinuxVolumes> makeVolumes(LetterStore *store = nullptr)
-    {
+    std::unique_ptr<LinuxVolumes> makeVolumes(LetterStore *store = nullptr) {
         LinuxVolumesOptions o;
         o.probePath = DRAVIK_PROBE_PATH;
         o.letterStore = store ? store : &store_;
@@ -75,28 +71,25 @@ protected:
         return std::make_unique<LinuxVolumes>(o);
     }
 
-    std::string dir(const std::string &name)
-    {
+    std::string dir(const std::string &name) {
         const std::string path = tmp_ / name;
         std::filesystem::create_directories(path);
         return path;
     }
 
-    void mountTmpfs(const std::string &target, const std::string &size = "1m")
-    {
-        ASSERT_EQ(::mount("tmpfs", target.c_str(), "tmpfs", 0, ("size=" + size).c_str()), 0) << target;
+    void mountTmpfs(const std::string &target, const std::string &size = "1m") {
+        ASSERT_EQ(::mount("tmpfs", target.c_str(), "tmpfs", 0, ("size=" + size).c_str()), 0)
+            << target;
         mounts_.push_back(target);
     }
 
     // Runs a mount command and remembers its target for clean-up.
-    void mountWith(const std::string &command, const std::string &target)
-    {
+    void mountWith(const std::string &command, const std::string &target) {
         ASSERT_TRUE(run(command)) << command;
         mounts_.push_back(target);
     }
 
-    void unmount(const std::string &target)
-    {
+    void unmount(const std::string &target) {
         ASSERT_EQ(::umount2(target.c_str(), 0), 0) << target;
         std::erase(mounts_, target);
     }
@@ -107,8 +100,7 @@ protected:
     std::vector<std::string> mounts_;
 };
 
-TEST_F(RealMountsTest, RamDiskHasItsExactSize)
-{
+TEST_F(RealMountsTest, RamDiskHasItsExactSize) {
     REQUIRE_NAMESPACE();
     const std::string target = dir("ram");
     mountTmpfs(target, "12m");
@@ -129,8 +121,7 @@ TEST_F(RealMountsTest, RamDiskHasItsExactSize)
     EXPECT_EQ(v->identity(l), "ram:" + target);
 }
 
-TEST_F(RealMountsTest, RootIsC)
-{
+TEST_F(RealMountsTest, RootIsC) {
     REQUIRE_NAMESPACE();
     auto v = makeVolumes();
     v->beginScan();
@@ -138,8 +129,7 @@ TEST_F(RealMountsTest, RootIsC)
     EXPECT_TRUE(v->diskFreeSpace('C'));
 }
 
-TEST_F(RealMountsTest, BindMountsAndMountsOnTopGiveOneRowPerDevice)
-{
+TEST_F(RealMountsTest, BindMountsAndMountsOnTopGiveOneRowPerDevice) {
     REQUIRE_NAMESPACE();
     const std::string ram = dir("ram");
     mountTmpfs(ram, "3m");
@@ -165,8 +155,7 @@ TEST_F(RealMountsTest, BindMountsAndMountsOnTopGiveOneRowPerDevice)
     EXPECT_EQ(v->diskFreeSpace(top)->totalBytes, 5u * 1024 * 1024);
 }
 
-TEST_F(RealMountsTest, MountPointsWithEscapedCharactersAreReadLikeAnyOther)
-{
+TEST_F(RealMountsTest, MountPointsWithEscapedCharactersAreReadLikeAnyOther) {
     REQUIRE_NAMESPACE();
     const std::string odd = dir("My Ram\\disk\tÉté");
     mountTmpfs(odd, "4m");
@@ -179,8 +168,7 @@ TEST_F(RealMountsTest, MountPointsWithEscapedCharactersAreReadLikeAnyOther)
 }
 
 // x-gvfs-hide and x-gvfs-show given to mount(8) live in its utab, not in mountinfo.
-TEST_F(RealMountsTest, GvfsOptionsGivenToMountAreHonoured)
-{
+TEST_F(RealMountsTest, GvfsOptionsGivenToMountAreHonoured) {
     REQUIRE_NAMESPACE();
     REQUIRE_TOOL("mount");
     mountTmpfs("/run"); // a utab of our own, seen only in this namespace
@@ -208,8 +196,7 @@ struct LabelledImage {
 
 class LoopImageTest : public RealMountsTest, public ::testing::WithParamInterface<LabelledImage> {};
 
-TEST_P(LoopImageTest, LabelAndFileSystemOfALoopMount)
-{
+TEST_P(LoopImageTest, LabelAndFileSystemOfALoopMount) {
     REQUIRE_NAMESPACE();
     const LabelledImage &p = GetParam();
     REQUIRE_TOOL(p.tool);
@@ -238,15 +225,17 @@ TEST_P(LoopImageTest, LabelAndFileSystemOfALoopMount)
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, LoopImageTest,
-    ::testing::Values(LabelledImage{"ext4", "ext4", "mkfs.ext4", "mkfs.ext4 -q -F -L 'Dravik Ext4' %s", "Dravik Ext4", "16M"},
-                      LabelledImage{"ext4_accented", "ext4", "mkfs.ext4", "mkfs.ext4 -q -F -L 'Été Ø 2' %s", "Été Ø 2", "16M"},
-                      LabelledImage{"xfs", "xfs", "mkfs.xfs", "mkfs.xfs -q -f -L DRAVIK_XFS %s", "DRAVIK_XFS", "320M"}),
+    ::testing::Values(LabelledImage{"ext4", "ext4", "mkfs.ext4",
+                                    "mkfs.ext4 -q -F -L 'Dravik Ext4' %s", "Dravik Ext4", "16M"},
+                      LabelledImage{"ext4_accented", "ext4", "mkfs.ext4",
+                                    "mkfs.ext4 -q -F -L 'Été Ø 2' %s", "Été Ø 2", "16M"},
+                      LabelledImage{"xfs", "xfs", "mkfs.xfs", "mkfs.xfs -q -f -L DRAVIK_XFS %s",
+                                    "DRAVIK_XFS", "320M"}),
     [](const auto &param) { return std::string(param.param.name); });
 
 // Where udev has a record of the device, its label is the one shown, as lsblk does; the
 // record keeps it escaped (ID_FS_LABEL_ENC).
-TEST_F(RealMountsTest, LabelFromTheUdevDatabaseComesFirst)
-{
+TEST_F(RealMountsTest, LabelFromTheUdevDatabaseComesFirst) {
     REQUIRE_NAMESPACE();
     REQUIRE_TOOL("mkfs.ext4");
     const std::string image = tmp_ / "udev.img";
@@ -273,8 +262,7 @@ TEST_F(RealMountsTest, LabelFromTheUdevDatabaseComesFirst)
     EXPECT_EQ(v->identity(l), "uuid:5a1e2b3c-0000-4000-8000-000000000001");
 }
 
-TEST_F(RealMountsTest, VfatImageThroughFusefat)
-{
+TEST_F(RealMountsTest, VfatImageThroughFusefat) {
     REQUIRE_NAMESPACE();
     REQUIRE_TOOL("fusefat");
     REQUIRE_TOOL("mkfs.vfat");
@@ -294,8 +282,7 @@ TEST_F(RealMountsTest, VfatImageThroughFusefat)
     EXPECT_EQ(v->identity(l), "fuse:" + image);
 }
 
-TEST_F(RealMountsTest, IsoImageThroughFuseisoIsOptical)
-{
+TEST_F(RealMountsTest, IsoImageThroughFuseisoIsOptical) {
     REQUIRE_NAMESPACE();
     REQUIRE_TOOL("fuseiso");
     REQUIRE_TOOL("genisoimage");
@@ -317,8 +304,7 @@ TEST_F(RealMountsTest, IsoImageThroughFuseisoIsOptical)
     EXPECT_EQ(info->fileSystemName, "iso9660");
 }
 
-TEST_F(RealMountsTest, ImageKeepsItsLetterWhenUnmountedRemountedAndAfterARestart)
-{
+TEST_F(RealMountsTest, ImageKeepsItsLetterWhenUnmountedRemountedAndAfterARestart) {
     REQUIRE_NAMESPACE();
     REQUIRE_TOOL("mkfs.ext4");
     const std::string image = tmp_ / "keep.img";
@@ -357,8 +343,7 @@ TEST_F(RealMountsTest, ImageKeepsItsLetterWhenUnmountedRemountedAndAfterARestart
     EXPECT_TRUE(store.takeProblems().empty());
 }
 
-TEST_F(RealMountsTest, LettersRunningOutTakeOverTheDriveUnseenLongest)
-{
+TEST_F(RealMountsTest, LettersRunningOutTakeOverTheDriveUnseenLongest) {
     REQUIRE_NAMESPACE();
     auto v = makeVolumes();
     v->beginScan();
@@ -396,8 +381,7 @@ TEST_F(RealMountsTest, LettersRunningOutTakeOverTheDriveUnseenLongest)
 
 // The store on a read-only file system: letters still work for this run, from memory, and
 // the failure is told once, not at every change.
-TEST_F(RealMountsTest, ReadOnlyStoreKeepsLettersInMemoryAndTellsOnce)
-{
+TEST_F(RealMountsTest, ReadOnlyStoreKeepsLettersInMemoryAndTellsOnce) {
     REQUIRE_NAMESPACE();
     const std::string storeDir = dir("store");
     ASSERT_EQ(::mount("tmpfs", storeDir.c_str(), "tmpfs", MS_RDONLY, "size=1m"), 0);
@@ -432,8 +416,7 @@ TEST_F(RealMountsTest, ReadOnlyStoreKeepsLettersInMemoryAndTellsOnce)
 }
 
 // The letter of a drive moved by editing the store file, as a user would.
-TEST_F(RealMountsTest, LetterPinnedByEditingTheStoreFile)
-{
+TEST_F(RealMountsTest, LetterPinnedByEditingTheStoreFile) {
     REQUIRE_NAMESPACE();
     const std::string ram = dir("pinned");
     mountTmpfs(ram);
@@ -472,8 +455,7 @@ TEST_F(RealMountsTest, LetterPinnedByEditingTheStoreFile)
 // A mount whose statfs never answers until the test lets it.
 class HungMountTest : public RealMountsTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!inPrivateNamespace)
             GTEST_SKIP() << "needs a private mount namespace: " << namespaceProblem;
         if (std::string(DRAVIK_HANGFS_PATH).empty())
@@ -485,7 +467,8 @@ protected:
         hung_ = dir("hung");
         server_ = ::fork();
         if (server_ == 0) {
-            ::execl(DRAVIK_HANGFS_PATH, "dravik-test-hangfs", flag_.c_str(), hung_.c_str(), "-f", nullptr);
+            ::execl(DRAVIK_HANGFS_PATH, "dravik-test-hangfs", flag_.c_str(), hung_.c_str(), "-f",
+                    nullptr);
             _exit(127);
         }
         for (int i = 0; i < 500 && !mounted(); ++i)
@@ -494,8 +477,7 @@ protected:
         healthy_ = dir("healthy");
         mountTmpfs(healthy_, "2m");
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         release();
         if (!hung_.empty())
             ::umount2(hung_.c_str(), MNT_DETACH);
@@ -505,8 +487,7 @@ protected:
         }
         RealMountsTest::TearDown();
     }
-    bool mounted() const
-    {
+    bool mounted() const {
         std::ifstream in("/proc/self/mountinfo");
         std::string line;
         while (std::getline(in, line))
@@ -520,8 +501,7 @@ protected:
     pid_t server_ = -1;
 };
 
-TEST_F(HungMountTest, ScanKeepsItsDeadlineAndTheDriveReadsAgainOnceItAnswers)
-{
+TEST_F(HungMountTest, ScanKeepsItsDeadlineAndTheDriveReadsAgainOnceItAnswers) {
     auto v = makeVolumes();
     auto t = Clock::now();
     v->beginScan();
@@ -562,8 +542,7 @@ TEST_F(HungMountTest, ScanKeepsItsDeadlineAndTheDriveReadsAgainOnceItAnswers)
     EXPECT_EQ(v->volumeInformation(hung)->fileSystemName, "dravik-test-hangfs");
 }
 
-TEST_F(HungMountTest, ProgramEndsWhileTheProbeIsStuck)
-{
+TEST_F(HungMountTest, ProgramEndsWhileTheProbeIsStuck) {
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
     const pid_t child = ::fork();
@@ -603,8 +582,7 @@ struct ProbeActivity {
     long long wakeUps = 0;
 };
 
-ProbeActivity activityOf(pid_t pid)
-{
+ProbeActivity activityOf(pid_t pid) {
     ProbeActivity a;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     std::error_code ec;
@@ -613,14 +591,14 @@ ProbeActivity activityOf(pid_t pid)
         std::ifstream in(task.path() / "status");
         std::string line;
         while (std::getline(in, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
+                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                 a.wakeUps += std::stoll(line.substr(line.find(':') + 1));
     }
     return a;
 }
 
-TEST_F(HungMountTest, ProbeNeitherSpinsNorAddsThreadsWhileACallStaysStuck)
-{
+TEST_F(HungMountTest, ProbeNeitherSpinsNorAddsThreadsWhileACallStaysStuck) {
     auto v = makeVolumes();
     v->beginScan();
     v->beginScan();
@@ -643,8 +621,7 @@ TEST_F(HungMountTest, ProbeNeitherSpinsNorAddsThreadsWhileACallStaysStuck)
 }
 
 // A late answer frees its call; it is never taken for the answer to a later request.
-TEST_F(HungMountTest, LateAnswerIsNotTakenForALaterRequest)
-{
+TEST_F(HungMountTest, LateAnswerIsNotTakenForALaterRequest) {
     ProbeClient probe(DRAVIK_PROBE_PATH);
     const ProbeClient::Call stuck{probe::Kind::StatVfs, hung_};
     const ProbeClient::Call healthy{probe::Kind::StatVfs, healthy_};
@@ -669,16 +646,14 @@ TEST_F(HungMountTest, LateAnswerIsNotTakenForALaterRequest)
 }
 
 // What a descriptor of the probe refers to ("" if it has none by that number).
-std::string probeDescriptor(pid_t pid, int fd)
-{
+std::string probeDescriptor(pid_t pid, int fd) {
     char buf[PATH_MAX];
     const std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
     const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
     return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
 }
 
-TEST(ProbeTest, ProbeHoldsNothingOfTheProgram)
-{
+TEST(ProbeTest, ProbeHoldsNothingOfTheProgram) {
     // Stands for the display connection and the single-instance lock: inheritable on purpose.
     TempDir tmp;
     const int lock = ::open((tmp / "lock").c_str(), O_CREAT | O_RDWR, 0600);
@@ -693,7 +668,8 @@ TEST(ProbeTest, ProbeHoldsNothingOfTheProgram)
     const pid_t probe = v.probePid();
     std::vector<int> held;
     std::error_code ec;
-    for (const auto &e : std::filesystem::directory_iterator("/proc/" + std::to_string(probe) + "/fd", ec))
+    for (const auto &e :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(probe) + "/fd", ec))
         held.push_back(std::stoi(e.path().filename().string()));
     std::sort(held.begin(), held.end());
     EXPECT_EQ(held, (std::vector<int>{0, 1, 2}));
@@ -703,8 +679,7 @@ TEST(ProbeTest, ProbeHoldsNothingOfTheProgram)
     ::close(lock);
 }
 
-TEST(ProbeTest, EndedProbesAreReaped)
-{
+TEST(ProbeTest, EndedProbesAreReaped) {
     MemoryLetterStore store;
     LinuxVolumesOptions o;
     o.probePath = DRAVIK_PROBE_PATH;
@@ -727,12 +702,12 @@ TEST(ProbeTest, EndedProbesAreReaped)
         last = v.probePid();
     }
     errno = 0;
-    EXPECT_EQ(::waitpid(last, nullptr, WNOHANG), -1) << "the probe of a closed layer was left a zombie";
+    EXPECT_EQ(::waitpid(last, nullptr, WNOHANG), -1)
+        << "the probe of a closed layer was left a zombie";
     EXPECT_EQ(errno, ECHILD);
 }
 
-TEST(ProbeTest, DeadProbeIsStartedAgain)
-{
+TEST(ProbeTest, DeadProbeIsStartedAgain) {
     MemoryLetterStore store;
     LinuxVolumesOptions o;
     o.probePath = DRAVIK_PROBE_PATH;
@@ -750,8 +725,7 @@ TEST(ProbeTest, DeadProbeIsStartedAgain)
     EXPECT_GT(v.probePid(), 0);
 }
 
-TEST(ProbeTest, MissingProbeMakesDrivesUnreadableNotACrash)
-{
+TEST(ProbeTest, MissingProbeMakesDrivesUnreadableNotACrash) {
     MemoryLetterStore store;
     LinuxVolumesOptions o;
     o.probePath = "/nonexistent/dravik-probe";
@@ -767,8 +741,7 @@ TEST(ProbeTest, MissingProbeMakesDrivesUnreadableNotACrash)
 } // namespace
 } // namespace dravik::volumes
 
-int main(int argc, char **argv)
-{
+int main(int argc, char **argv) {
     using namespace dravik::volumes;
     if (::geteuid() == 0) {
         if (::unshare(CLONE_NEWNS) != 0)

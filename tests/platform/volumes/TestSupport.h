@@ -12,13 +12,12 @@ namespace dravik::volumes::test {
 
 class TempDir {
 public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dravik-volumes-XXXXXX").string();
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "dravik-volumes-XXXXXX").string();
         path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
     }
-    ~TempDir()
-    {
+    ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }
@@ -31,16 +30,19 @@ private:
     std::string path_;
 };
 
-inline void writeFile(const std::string &path, const std::string &text)
-{
+inline void writeFile(const std::string &path, const std::string &text) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << text;
 }
 
-inline bool run(const std::string &command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+inline bool run(const std::string &command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 inline bool haveTool(const std::string &name) { return run("command -v " + name); }
 
-inline std::string fixture(const std::string &name) { return std::string(DRAVIK_VOLUMES_FIXTURES) + "/" + name; }
+inline std::string fixture(const std::string &name) {
+    return std::string(DRAVIK_VOLUMES_FIXTURES) + "/" + name;
+}
 
 } // namespace dravik::volumes::test

@@ -148,7 +148,10 @@ struct CanvasOnScreen : ::testing::Test {
         QApplication::processEvents();
     }
     QImage screen() const {
-        return window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return window.screen()
+            ->grabWindow(window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
     QImage fullRepaint() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
     // Rows 0..12 of the image in one colour, columns [from, to) in another.
@@ -179,7 +182,11 @@ TEST_F(CanvasOnScreen, RefreshShowsTheCanvasWhateverAnEarlierPaintShowed) {
 TEST_F(CanvasOnScreen, RefreshAfterSmallChangesShowsWhatAFullRepaintShows) {
     // Free parts growing and shrinking by a column or two, under and beside the label, and
     // a change of colour everywhere.
-    const struct { QRgb base; int from, to; QRgb part; } steps[] = {
+    const struct {
+        QRgb base;
+        int from, to;
+        QRgb part;
+    } steps[] = {
         {Pen, 0, 10, Brush}, {Pen, 0, 11, Brush}, {Pen, 0, 9, Brush},  {Pen, 0, 22, Brush},
         {Pen, 0, 23, Brush}, {Pen, 0, 21, Brush}, {Pen, 0, 21, Brush}, {White, 0, 21, Brush},
         {White, 0, 40, Pen}, {White, 0, 0, Pen},

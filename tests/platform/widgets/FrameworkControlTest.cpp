@@ -28,15 +28,17 @@ struct ControlOnWindow : ::testing::Test {
         control->setGeometry(10, 10, 50, 13);
         QObject::connect(control, &FrameworkControl::clicked, [this] { log << "click"; });
         QObject::connect(control, &FrameworkControl::doubleClicked, [this] { log << "dblclick"; });
-        QObject::connect(control, &FrameworkControl::mousePressed, [this](Qt::MouseButton b, QPoint p) {
-            log << QStringLiteral("down %1 %2,%3").arg(int(b)).arg(p.x()).arg(p.y());
-        });
+        QObject::connect(
+            control, &FrameworkControl::mousePressed, [this](Qt::MouseButton b, QPoint p) {
+                log << QStringLiteral("down %1 %2,%3").arg(int(b)).arg(p.x()).arg(p.y());
+            });
         QObject::connect(control, &FrameworkControl::mouseMoved, [this](QPoint p) {
             log << QStringLiteral("move %1,%2").arg(p.x()).arg(p.y());
         });
-        QObject::connect(control, &FrameworkControl::mouseReleased, [this](Qt::MouseButton b, QPoint p) {
-            log << QStringLiteral("up %1 %2,%3").arg(int(b)).arg(p.x()).arg(p.y());
-        });
+        QObject::connect(control, &FrameworkControl::mouseReleased,
+                         [this](Qt::MouseButton b, QPoint p) {
+                             log << QStringLiteral("up %1 %2,%3").arg(int(b)).arg(p.x()).arg(p.y());
+                         });
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
@@ -86,7 +88,8 @@ TEST_F(ControlOnWindow, WithoutAPopupMenuARightClickOpensNoMenuAnywhere) {
     bool windowAsked = false;
     QObject::connect(&window, &QWidget::customContextMenuRequested, [&] { windowAsked = true; });
     QTest::mouseClick(control, Qt::RightButton, {}, QPoint(5, 5));
-    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                               control->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(control, &keyboard);
     QTest::qWait(10);
     EXPECT_FALSE(windowAsked);
@@ -118,6 +121,7 @@ TEST_F(ControlOnWindow, HintShowsAsToolTipInTheApplicationColourWithLinesAtCarri
 
 TEST(HintDisplayText, SplitsAtCarriageReturnsAndShowsMarkupLiterally) {
     const QString shown = hintDisplayText(QStringLiteral("a<b>&c\rline 2"));
-    EXPECT_TRUE(shown.contains(QStringLiteral("a&lt;b&gt;&amp;c<br>line 2"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("a&lt;b&gt;&amp;c<br>line 2")))
+        << shown.toStdString();
     EXPECT_FALSE(shown.contains(QLatin1Char('\r')));
 }

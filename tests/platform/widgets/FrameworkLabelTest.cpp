@@ -28,7 +28,9 @@ struct LabelOnWindow : ::testing::Test {
         label->setGeometry(20, 10, 8, 13);
     }
     QImage pixels() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
-    int advance(const QString &text) const { return QFontMetrics(label->font()).horizontalAdvance(text); }
+    int advance(const QString &text) const {
+        return QFontMetrics(label->font()).horizontalAdvance(text);
+    }
 };
 
 } // namespace
@@ -53,8 +55,10 @@ TEST_F(LabelOnWindow, FitsItsTextAndMeasuresAnEmptyTextAsOneBlank) {
 }
 
 TEST_F(LabelOnWindow, RightJustifiedKeepsRightEdgeOthersKeepLeftEdge) {
-    const struct { Qt::Alignment alignment; bool keepsRight; } cases[] = {
-        {Qt::AlignRight, true}, {Qt::AlignLeft, false}, {Qt::AlignHCenter, false}};
+    const struct {
+        Qt::Alignment alignment;
+        bool keepsRight;
+    } cases[] = {{Qt::AlignRight, true}, {Qt::AlignLeft, false}, {Qt::AlignHCenter, false}};
     for (const auto &c : cases) {
         label->setText(QStringLiteral("0"));
         label->setGeometry(100, 10, advance("0"), 13);
@@ -156,7 +160,11 @@ TEST_F(LabelOnWindow, SameTextKeepsAGeometrySetByHand) {
 TEST_F(LabelOnWindow, FontColourIsAFontChangeAndRefits) {
     // The colour is part of the font: changing it refits like any font change; setting the
     // colour it already has changes nothing.
-    const struct { Qt::Alignment alignment; QColor colour; bool refits; } cases[] = {
+    const struct {
+        Qt::Alignment alignment;
+        QColor colour;
+        bool refits;
+    } cases[] = {
         {Qt::AlignRight, Qt::yellow, true},
         {Qt::AlignLeft, Qt::yellow, true},
         {Qt::AlignRight, Qt::black, false}, // the colour it has
