@@ -10,11 +10,12 @@
 #include "settings/SettingsStore.h"
 #include "settings/SetupPanel.h"
 #include "strip/DriveStrip.h"
+#include "window/MainMenu.h"
 #include "window/Placement.h"
+#include "window/Transparency.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QPainter>
 
 namespace dravik {
@@ -38,7 +39,7 @@ void TForm1::FormCreate() {
     setFixedSize(422, 354);
     move(436, 300);
     setFont(windowFont());
-    applyAlpha(); // alpha 150 until the settings say otherwise
+    transparency_ = std::make_unique<Transparency>(this); // alpha 150 until the settings load
     toolHints_ = new ToolWindowHints(this);
     shape_ = new WindowShape(this, toQColor(clMaroon));
     activation_ = new ActivationTracker(this);
@@ -48,25 +49,17 @@ void TForm1::FormCreate() {
     connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1.start();
 
-    buildPopupMenu();
     setup_ = std::make_unique<SetupPanel>(this);
-    settings_ = std::make_unique<SettingsStore>(model_, *setup_, Timer1, *this, *dialogs_);
+    settings_ = std::make_unique<SettingsStore>(model_, *setup_, Timer1, *transparency_, *dialogs_);
+    mainMenu_ = new MainMenu(this, *settings_);
     settings_->LoadSettings();
 
-    model_.flags.OnDesktop = true;
+    model_.OnDesktop = true;
 
     Panel *unitButton = setup_->Panel15();
     strip_ = std::make_unique<DriveStrip>(this, model_, *volumes_,
                                           [unitButton] { return unitButton->caption(); });
-    strip_->gen(PopupMenu1);
-}
-
-void TForm1::buildPopupMenu() {
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction *exit = PopupMenu1->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("Exit1"));
-    connect(exit, &QAction::triggered, this, &TForm1::Exit1Click);
+    strip_->gen(mainMenu_->PopupMenu1());
 }
 
 void TForm1::refresh() {
@@ -74,53 +67,31 @@ void TForm1::refresh() {
     strip_->hides();
 }
 
+// The layout pass lets pending events run once; the tick returns to the event loop right
+// after it, so it needs no second round of its own.
 void TForm1::Timer1Timer() {
-    if (model_.flags.OnDesktop)
+    if (model_.OnDesktop)
         strip_->disks();
-    if (model_.flags.OnDesktop)
+    if (model_.OnDesktop)
         strip_->hides();
-    QCoreApplication::processEvents();
 }
 
 void TForm1::FormShow() {
-    model_.flags.OnDesktop = true;
+    model_.OnDesktop = true;
     Timer1Timer();
 }
 
 void TForm1::FormActivate() {
     if (!isVisible()) // a focus change that arrives after the window was hidden to the tray
         return;
-    model_.settings.DigitsColor = setup_->Panel10()->color();
-    model_.settings.UsedColor = setup_->Panel9()->color();
-    model_.settings.FreeColor = setup_->Panel8()->color();
-    model_.settings.BorderColor = setup_->Panel11()->color();
-    model_.settings.LabelColor = setup_->Panel20()->color();
-    model_.flags.AboutOpen = false;
-    model_.flags.SetupOpen = false;
+    setup_->copyColorsTo(model_.settings);
+    windowState_.AboutOpen = false;
+    windowState_.SetupOpen = false;
     moveToTopRight(this);
     refresh();
 }
 
-void TForm1::FormHide() { model_.flags.OnDesktop = false; }
-
-void TForm1::Exit1Click() {
-    settings_->regist();
-    QApplication::quit();
-}
-
-void TForm1::N50trans1Click() {
-    alphaBlendValue_ = 150;
-    alphaBlend_ = true;
-    applyAlpha();
-}
-
-void TForm1::N0trans1Click() {
-    alphaBlendValue_ = 255;
-    alphaBlend_ = false;
-    applyAlpha();
-}
-
-void TForm1::applyAlpha() { setWindowOpacity(alphaBlend_ ? alphaBlendValue_ / 255.0 : 1.0); }
+void TForm1::FormHide() { model_.OnDesktop = false; }
 
 void TForm1::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);

@@ -1,24 +1,24 @@
 #pragma once
-// The main window: design-time properties, start-up, the refresh cycle and the ways the
-// program ends. It wires the rooms; the work is theirs.
+// The main window: design-time properties, start-up, the refresh cycle and the Form events.
+// It wires the rooms; their handlers live on their own objects.
 #include "model/AppModel.h"
 #include "platform/volumes/VolumeQueries.h"
 #include "platform/widgets/Dialogs.h"
-#include "settings/WindowTransparency.h"
+#include "window/WindowState.h"
 
 #include <QTimer>
 #include <QWidget>
 #include <memory>
 
-class QMenu;
-
 namespace dravik {
 
 class ActivationTracker;
 class DriveStrip;
+class MainMenu;
 class SettingsStore;
 class SetupPanel;
 class ToolWindowHints;
+class Transparency;
 class WindowShape;
 
 // What the window is given from outside, so tests can hand in doubles.
@@ -27,29 +27,26 @@ struct TForm1Services {
     std::unique_ptr<Dialogs> dialogs; // null: Qt's own dialogs
 };
 
-class TForm1 : public QWidget, public WindowTransparency {
+class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(TForm1Services services);
     ~TForm1() override;
 
     AppModel &model() { return model_; }
+    WindowState &windowState() { return windowState_; }
     QTimer &timer1() { return Timer1; }
     SettingsStore &settings() { return *settings_; }
     DriveStrip &strip() { return *strip_; }
+    Transparency &transparency() { return *transparency_; }
+    MainMenu &mainMenu() { return *mainMenu_; }
 
     // One refresh: the scan, then the layout pass.
     void refresh();
 
-    // WindowTransparency: the "50% trans..." and "0% trans..." actions.
-    void N50trans1Click() override;
-    void N0trans1Click() override;
-    bool isAlphaBlended() const override { return alphaBlend_; }
-
 public slots:
     void Timer1Timer();
     void FormActivate();
-    void Exit1Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -61,20 +58,17 @@ private:
     void FormCreate();
     void FormShow();
     void FormHide();
-    void FormClose();
-    void buildPopupMenu();
-    void applyAlpha();
 
     AppModel model_;
+    WindowState windowState_;
     QTimer Timer1;
-    bool alphaBlend_ = true;
-    int alphaBlendValue_ = 150;
 
     std::unique_ptr<volumes::VolumeQueries> volumes_;
     std::unique_ptr<Dialogs> dialogs_;
-    QMenu *PopupMenu1 = nullptr;
+    std::unique_ptr<Transparency> transparency_;
     std::unique_ptr<SetupPanel> setup_;
     std::unique_ptr<SettingsStore> settings_;
+    MainMenu *mainMenu_ = nullptr;
     std::unique_ptr<DriveStrip> strip_;
     WindowShape *shape_ = nullptr;
     ActivationTracker *activation_ = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-#include "Colors.h"
-#include "DriveSlots.h"
+#include "model/DriveSlots.h"
+#include "platform/widgets/Colors.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,22 +23,12 @@ struct SettingsModel {
     TColor LabelColor = clLime;
 };
 
-// Window state flags shared by the window commands and the refresh cycle.
-struct WindowFlags {
-    bool OnDesktop = false;
-    bool DragActive = false;
-    int DragStartX = 0;
-    int DragStartY = 0;
-    bool AboutOpen = false;
-    bool SetupOpen = false;
-};
-
 // The one plain model object: state shared by several rooms. Index 0 is slot 1.
 struct AppModel {
     SettingsModel settings;
     std::array<QString, DriveSlotCount> DriveLabels;
     std::array<QStringList, DriveSlotCount> DriveLinks;
-    WindowFlags flags;
+    bool OnDesktop = false; // the strip is on the desktop, not hidden to the tray
 
     QString &label(int slot) { return DriveLabels[std::size_t(slot - 1)]; }
     QStringList &links(int slot) { return DriveLinks[std::size_t(slot - 1)]; }

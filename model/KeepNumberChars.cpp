@@ -1,4 +1,4 @@
-#include "KeepNumberChars.h"
+#include "model/KeepNumberChars.h"
 
 namespace dravik {
 

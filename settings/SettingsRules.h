@@ -1,7 +1,7 @@
 #pragma once
 // How the stored texts become settings. The store holds text, possibly edited by hand, so
 // every rule here has an answer for any input.
-#include "model/Colors.h"
+#include "platform/widgets/Colors.h"
 
 #include <QString>
 #include <cstdint>

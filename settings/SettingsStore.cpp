@@ -173,11 +173,7 @@ void SettingsStore::LoadSettings() {
         swatches[i]->setColor(colorFrom(stored.Colors[i]).value_or(DefaultColors[i]));
 
     // 12. The colour variables follow the swatches.
-    s.FreeColor = panel_.Panel8()->color();
-    s.UsedColor = panel_.Panel9()->color();
-    s.DigitsColor = panel_.Panel10()->color();
-    s.BorderColor = panel_.Panel11()->color();
-    s.LabelColor = panel_.Panel20()->color();
+    panel_.copyColorsTo(s);
 
     // 13. The period box.
     const RefreshPeriod period = refreshPeriodFrom(stored.UpdateTime);

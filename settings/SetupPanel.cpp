@@ -1,5 +1,6 @@
 #include "settings/SetupPanel.h"
 
+#include "model/AppModel.h"
 #include "model/UnitCaptions.h"
 
 #include <QLineEdit>
@@ -118,5 +119,13 @@ void SetupPanel::setBarDirection(bool on) {
 }
 
 bool SetupPanel::legendReversed() const { return panel13_->x() < panel12_->x(); }
+
+void SetupPanel::copyColorsTo(SettingsModel &settings) const {
+    settings.FreeColor = panel8_->color();
+    settings.UsedColor = panel9_->color();
+    settings.DigitsColor = panel10_->color();
+    settings.BorderColor = panel11_->color();
+    settings.LabelColor = panel20_->color();
+}
 
 } // namespace dravik

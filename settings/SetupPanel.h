@@ -3,7 +3,7 @@
 // legend and the unit and show/hide buttons. They exist from start-up on, hidden inside the
 // main window, so the load can fill them and the save can read them whether or not the panel
 // was ever opened. The window owns the widgets; this object only finds them.
-#include "model/Colors.h"
+#include "platform/widgets/Colors.h"
 #include "platform/widgets/Panel.h"
 
 #include <array>
@@ -13,6 +13,8 @@ class QLineEdit;
 class QWidget;
 
 namespace dravik {
+
+struct SettingsModel;
 
 class SetupPanel {
 public:
@@ -40,6 +42,9 @@ public:
     std::array<Panel *, 5> swatches() const {
         return {panel8_, panel9_, panel10_, panel11_, panel20_};
     }
+
+    // The five colour variables are copies of the swatches, taken by this one function.
+    void copyColorsTo(SettingsModel &settings) const;
 
     // Mirrors: each shows its setting the way the panel always shows it.
     void setUnit(int sizeUnit);    // Panel15's caption from UnitCaptions

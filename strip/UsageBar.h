@@ -1,7 +1,7 @@
 #pragma once
 // Paints a drive's usage bar: free part from the left, used rest, each a gradient towards
 // black at the bottom, inside a one-pixel frame.
-#include "model/Colors.h"
+#include "platform/widgets/Colors.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // One full refresh (scan, then layout pass) of 24 present drives from a volume double, and of
 // this machine's real drives through the real volume layer, on a shown window of the
 // offscreen platform.
-#include "FakeVolumes.h"
+#include "tests/support/FakeVolumes.h"
 #include "platform/volumes/LinuxVolumes.h"
 #include "platform/widgets/WindowFont.h"
 #include "strip/DriveStrip.h"

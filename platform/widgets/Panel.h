@@ -1,7 +1,7 @@
 #pragma once
 // The framework's panel: a filled rectangle with an optional one-line caption and bevel.
 // It only paints; clicks, hints and the popup menu come with FrameworkControl.
-#include "model/Colors.h"
+#include "platform/widgets/Colors.h"
 #include "platform/widgets/FrameworkControl.h"
 
 #include <QString>

@@ -1,8 +1,10 @@
 // The main window inside a running event loop: the two start-up refreshes, activation by the
 // framework's rule (also after one of our own message boxes), and the two ways the program ends.
-#include "FakeVolumes.h"
 #include "app/Unit1.h"
 #include "platform/widgets/QtDialogs.h"
+#include "tests/support/FakeVolumes.h"
+#include "window/MainMenu.h"
+#include "window/Transparency.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -144,7 +146,7 @@ TEST_F(MainWindowCycle, ExitSavesAndEndsTheEventLoop) {
     form->show();
     QApplication::processEvents();
     form->model().settings.SizeUnit = 4;
-    QTimer::singleShot(100, form.get(), [&] { form->Exit1Click(); });
+    QTimer::singleShot(100, form.get(), [&] { form->mainMenu().Exit1Click(); });
     EXPECT_EQ(execWithin(3000), 0);
     EXPECT_TRUE(storeBytes().contains("\"TypeFormat\"=\"4\"")) << storeBytes().toStdString();
 }

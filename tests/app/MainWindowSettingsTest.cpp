@@ -1,12 +1,15 @@
 // The main window's side of the settings: it holds the transparency, takes the colours from
 // the swatches when it becomes active, and starts even where it cannot save.
-#include "FakeVolumes.h"
 #include "app/Unit1.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
 #include "settings/RegistryLayout.h"
 #include "settings/SettingsStore.h"
+#include "tests/support/FakeVolumes.h"
+#include "tests/support/RecordingDialogs.h"
+#include "window/MainMenu.h"
+#include "window/Transparency.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,14 +17,6 @@
 
 namespace dravik {
 namespace {
-
-class SettingsDialogs : public Dialogs {
-public:
-    QStringList errors;
-    void showError(const QString &message) override { errors << message; }
-    bool askYesNo(const QString &) override { return false; }
-    std::optional<QColor> pickColor(const QColor &) override { return std::nullopt; }
-};
 
 class MainWindowSettings : public ::testing::Test {
 protected:
@@ -39,7 +34,7 @@ protected:
     std::unique_ptr<TForm1> start() {
         auto volumes = std::make_unique<testing::FakeVolumes>();
         volumes->drives['C'] = testing::FakeDrive{};
-        auto dialogs = std::make_unique<SettingsDialogs>();
+        auto dialogs = std::make_unique<test::RecordingDialogs>();
         recorded = dialogs.get();
         return std::make_unique<TForm1>(TForm1Services{std::move(volumes), std::move(dialogs)});
     }
@@ -53,7 +48,7 @@ protected:
 
     QTemporaryDir dir;
     QString storePath;
-    SettingsDialogs *recorded = nullptr;
+    test::RecordingDialogs *recorded = nullptr;
 };
 
 TEST_F(MainWindowSettings, ActivationCopiesEachSwatchIntoItsOwnColour) {
@@ -75,13 +70,13 @@ TEST_F(MainWindowSettings, ActivationCopiesEachSwatchIntoItsOwnColour) {
         ASSERT_NE(panel, nullptr) << s.swatch;
         panel->setColor(s.colour);
     }
-    form->model().flags.AboutOpen = true;
-    form->model().flags.SetupOpen = true;
+    form->windowState().AboutOpen = true;
+    form->windowState().SetupOpen = true;
     form->FormActivate();
     for (const auto &s : swatches)
         EXPECT_EQ(form->model().settings.*s.copy, s.colour) << s.swatch;
-    EXPECT_FALSE(form->model().flags.AboutOpen);
-    EXPECT_FALSE(form->model().flags.SetupOpen);
+    EXPECT_FALSE(form->windowState().AboutOpen);
+    EXPECT_FALSE(form->windowState().SetupOpen);
 }
 
 // The window is the transparency's holder: what it shows is what the save stores, and the
@@ -96,16 +91,16 @@ TEST_F(MainWindowSettings, TransparencyIsHeldByTheWindowAcrossSaves) {
         {
             auto form = start();
             if (step.blended)
-                form->N50trans1Click();
+                form->transparency().N50trans1Click();
             else
-                form->N0trans1Click();
-            EXPECT_EQ(form->isAlphaBlended(), step.blended);
+                form->transparency().N0trans1Click();
+            EXPECT_EQ(form->transparency().isAlphaBlended(), step.blended);
             EXPECT_NEAR(form->windowOpacity(), step.opacity, 0.01);
-            form->Exit1Click();
+            form->mainMenu().Exit1Click();
         }
         EXPECT_EQ(stored(layout::Trans), step.stored);
         auto again = start();
-        EXPECT_EQ(again->isAlphaBlended(), step.blended);
+        EXPECT_EQ(again->transparency().isAlphaBlended(), step.blended);
         EXPECT_NEAR(again->windowOpacity(), step.opacity, 0.01);
         EXPECT_TRUE(recorded->errors.isEmpty()) << recorded->errors.join('\n').toStdString();
     }
@@ -126,7 +121,7 @@ TEST_F(MainWindowSettings, StartsWithoutWriteAccessAndSavesNothing) {
     ASSERT_EQ(recorded->errors.size(), 1);
     EXPECT_TRUE(recorded->errors[0].contains(storePath)) << recorded->errors[0].toStdString();
     EXPECT_FALSE(form->settings().canSave());
-    EXPECT_TRUE(form->model().flags.OnDesktop);
+    EXPECT_TRUE(form->model().OnDesktop);
     EXPECT_EQ(form->timer1().interval(), 10000);
     EXPECT_TRUE(form->timer1().isActive());
     EXPECT_NEAR(form->windowOpacity(), 150.0 / 255.0, 0.01);
@@ -135,7 +130,7 @@ TEST_F(MainWindowSettings, StartsWithoutWriteAccessAndSavesNothing) {
     ASSERT_NE(size, nullptr) << "the drive rows are built";
     EXPECT_EQ(size->text(), "1,000");
 
-    form->Exit1Click();
+    form->mainMenu().Exit1Click();
     EXPECT_EQ(recorded->errors.size(), 1);
     EXPECT_FALSE(QFile::exists(storePath));
 }

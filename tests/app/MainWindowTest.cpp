@@ -1,10 +1,13 @@
 // The main window as the program builds it: start-up from the store, the refresh cycle and
 // Exit, on real widgets with a volume double and the real store on a temporary file.
-#include "FakeVolumes.h"
 #include "app/Unit1.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
 #include "settings/SetupPanel.h"
+#include "tests/support/FakeVolumes.h"
+#include "tests/support/RecordingDialogs.h"
+#include "window/MainMenu.h"
+#include "window/Transparency.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,14 +17,6 @@
 
 namespace dravik {
 namespace {
-
-class RecordingDialogs : public Dialogs {
-public:
-    QStringList errors;
-    void showError(const QString &message) override { errors << message; }
-    bool askYesNo(const QString &) override { return false; }
-    std::optional<QColor> pickColor(const QColor &) override { return std::nullopt; }
-};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -45,7 +40,7 @@ protected:
         volumes->drives['C'] = testing::FakeDrive{};
         volumes->drives['E'].space = volumes::FreeSpace{2048, 8192};
         fake = volumes.get();
-        auto dialogs = std::make_unique<RecordingDialogs>();
+        auto dialogs = std::make_unique<test::RecordingDialogs>();
         recorded = dialogs.get();
         TForm1Services services{std::move(volumes), std::move(dialogs)};
         return std::make_unique<TForm1>(std::move(services));
@@ -59,7 +54,7 @@ protected:
     QTemporaryDir dir;
     QString storePath;
     testing::FakeVolumes *fake = nullptr;
-    RecordingDialogs *recorded = nullptr;
+    test::RecordingDialogs *recorded = nullptr;
 };
 
 TEST_F(MainWindowTest, StartsOnDefaultsAndShowsThePresentDrives) {
@@ -68,7 +63,7 @@ TEST_F(MainWindowTest, StartsOnDefaultsAndShowsThePresentDrives) {
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::Tool));
     EXPECT_TRUE(form->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_NEAR(form->windowOpacity(), 150.0 / 255.0, 0.01);
-    EXPECT_TRUE(form->model().flags.OnDesktop);
+    EXPECT_TRUE(form->model().OnDesktop);
     EXPECT_TRUE(form->timer1().isActive());
     EXPECT_EQ(form->timer1().interval(), 10000);
     EXPECT_TRUE(recorded->errors.isEmpty());
@@ -123,12 +118,12 @@ TEST_F(MainWindowTest, HiddenToTheTrayTheTimerDoesNotScan) {
     auto form = start();
     form->show();
     form->hide();
-    EXPECT_FALSE(form->model().flags.OnDesktop);
+    EXPECT_FALSE(form->model().OnDesktop);
     const auto scans = fake->scans.size();
     form->Timer1Timer();
     EXPECT_EQ(fake->scans.size(), scans);
     form->show(); // showing refreshes at once (activation may add a second, nested refresh)
-    EXPECT_TRUE(form->model().flags.OnDesktop);
+    EXPECT_TRUE(form->model().OnDesktop);
     EXPECT_GE(fake->scans.size(), scans + 1);
 }
 
@@ -137,7 +132,7 @@ TEST_F(MainWindowTest, ExitSavesEverySetting) {
         auto form = start();
         form->show();
         form->model().settings.SizeUnit = 3; // as if the unit button had been clicked
-        form->Exit1Click();
+        form->mainMenu().Exit1Click();
     }
     QFile f(storePath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

@@ -1,7 +1,7 @@
 // The load on a first start and on the stored texts that the load must read in its own way.
 #include "tests/settings/SettingsFixture.h"
 
-#include "model/Colors.h"
+#include "platform/widgets/Colors.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
 // Without write access to the store's directory: the program starts on what it can read,
 // says once what failed and where, saves nothing later, and leaves the file as it was.
-#include "tests/settings/PrivateMounts.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/settings/SettingsFixture.h"
 
 #include <QLineEdit>

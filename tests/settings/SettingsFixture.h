@@ -2,7 +2,7 @@
 // A program's worth of settings holders on a store in a temporary file.
 #include "model/AppModel.h"
 #include "platform/registry/Registry.h"
-#include "platform/widgets/Dialogs.h"
+#include "tests/support/RecordingDialogs.h"
 #include "settings/RegistryLayout.h"
 #include "settings/SettingsStore.h"
 #include "settings/SetupPanel.h"
@@ -40,14 +40,6 @@ std::string caseName(const ::testing::TestParamInfo<Case> &info) {
     return name;
 }
 
-class FakeDialogs : public Dialogs {
-public:
-    void showError(const QString &message) override { errors << message; }
-    bool askYesNo(const QString &) override { return false; }
-    std::optional<QColor> pickColor(const QColor &) override { return std::nullopt; }
-    QStringList errors;
-};
-
 class FakeWindow : public WindowTransparency {
 public:
     void N50trans1Click() override {
@@ -76,7 +68,7 @@ struct Program {
     SetupPanel panel;
     QTimer timer1;
     FakeWindow transparency;
-    FakeDialogs dialogs;
+    RecordingDialogs dialogs;
     AppModel model;
     SettingsStore store;
 };

@@ -3,7 +3,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "settings/SetupPanel.h"
 
-#include "model/Colors.h"
+#include "platform/widgets/Colors.h"
 
 #include <QImage>
 #include <QLineEdit>

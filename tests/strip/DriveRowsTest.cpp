@@ -1,7 +1,7 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QtTest/QTest>
 
-#include "StripFixture.h"
+#include "tests/support/StripFixture.h"
 #include "strip/pictures/DrivePictures.h"
 
 using namespace dravik;

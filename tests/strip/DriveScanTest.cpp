@@ -1,4 +1,4 @@
-#include "StripFixture.h"
+#include "tests/support/StripFixture.h"
 #include "platform/widgets/Hints.h"
 
 #include "strip/pictures/DrivePictures.h"

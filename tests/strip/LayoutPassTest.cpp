@@ -1,4 +1,4 @@
-#include "StripFixture.h"
+#include "tests/support/StripFixture.h"
 
 #include <QTimer>
 

@@ -1,6 +1,5 @@
 #include "strip/pictures/DrivePictures.h"
 
-#include <QGuiApplication>
 #include <QPixmap>
 #include <gtest/gtest.h>
 #include <set>
@@ -187,10 +186,3 @@ TEST(TrayIcon, IsDrawnForEachPanelSizeAndReadsOnAnyPanel) {
 }
 
 } // namespace
-
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,12 +1,12 @@
 #pragma once
 // The main window stand-in with its 24 rows built, a volume double and the model.
-#include "FakeVolumes.h"
 #include "model/AppModel.h"
 #include "platform/widgets/CanvasImage.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/WindowFont.h"
 #include "strip/DriveStrip.h"
 #include "strip/SizeText.h"
+#include "tests/support/FakeVolumes.h"
 
 #include <QLineEdit>
 #include <QMenu>

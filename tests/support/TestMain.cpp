@@ -1,6 +1,7 @@
-// Runs the settings tests with a QApplication on the offscreen platform. As root the process
-// first takes a private mount namespace, so tests can make read-only mounts that nobody else sees.
-#include "tests/settings/PrivateMounts.h"
+// The one main of the widget tests: a QApplication on Qt's offscreen platform, or on the one
+// DRAVIK_TEST_PLATFORM names (the desktop checks run some suites on X11). As root the process
+// first takes a private mount namespace, so tests can make mounts that nobody else sees.
+#include "tests/support/PrivateMounts.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -18,7 +19,8 @@ int main(int argc, char **argv) {
     if (geteuid() == 0 && unshare(CLONE_NEWNS) == 0 &&
         mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0)
         dravik::test::privateMountsAvailable = true;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("DRAVIK_TEST_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", platform.isEmpty() ? QByteArray("offscreen") : platform);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,29 @@
+# dravik_room(NAME SOURCES file... [USES room...] [LINKS target...])
+#
+# Declares one room of the program as the static library dravik_NAME, built from the given
+# sources of its own folder. USES names the rooms it builds on (the arrows of the layering);
+# LINKS names outside libraries (Qt, libmount). The arrows are written to rooms.txt in the
+# build tree, where the room_includes test checks every #include against them.
+function(dravik_room name)
+    cmake_parse_arguments(ROOM "" "" "SOURCES;USES;LINKS" ${ARGN})
+    if(NOT ROOM_SOURCES)
+        message(FATAL_ERROR "dravik_room(${name}): no SOURCES")
+    endif()
+    add_library(dravik_${name} STATIC ${ROOM_SOURCES})
+    target_include_directories(dravik_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    set(uses)
+    foreach(room ${ROOM_USES})
+        list(APPEND uses dravik_${room})
+    endforeach()
+    target_link_libraries(dravik_${name} PUBLIC ${uses} ${ROOM_LINKS})
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    list(JOIN ROOM_USES " " uses_text)
+    set_property(GLOBAL APPEND PROPERTY DRAVIK_ROOM_LINES "${name} ${folder} ${uses_text}")
+endfunction()
+
+# Writes the declared rooms, one line each: name, folder, the rooms it uses.
+function(dravik_write_rooms file)
+    get_property(lines GLOBAL PROPERTY DRAVIK_ROOM_LINES)
+    list(JOIN lines "\n" text)
+    file(GENERATE OUTPUT ${file} CONTENT "${text}\n")
+endfunction()
