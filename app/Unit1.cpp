@@ -21,9 +21,12 @@
 namespace dravik {
 
 TForm1::TForm1(TForm1Services services)
-    : volumes_(std::move(services.volumes)), dialogs_(std::move(services.dialogs)) {
+    : volumes_(std::move(services.volumes)), dialogs_(std::move(services.dialogs)),
+      launcher_(std::move(services.launcher)) {
     if (!dialogs_)
         dialogs_ = std::make_unique<QtDialogs>(this);
+    if (!launcher_)
+        launcher_ = std::make_unique<DesktopLauncher>();
     FormCreate();
 }
 

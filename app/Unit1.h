@@ -2,6 +2,7 @@
 // The main window: design-time properties, start-up, the refresh cycle and the Form events.
 // It wires the rooms; their handlers live on their own objects.
 #include "model/AppModel.h"
+#include "platform/shell/Launcher.h"
 #include "platform/volumes/VolumeQueries.h"
 #include "platform/widgets/Dialogs.h"
 #include "window/WindowState.h"
@@ -24,7 +25,8 @@ class WindowShape;
 // What the window is given from outside, so tests can hand in doubles.
 struct TForm1Services {
     std::unique_ptr<volumes::VolumeQueries> volumes;
-    std::unique_ptr<Dialogs> dialogs; // null: Qt's own dialogs
+    std::unique_ptr<Dialogs> dialogs;   // null: Qt's own dialogs
+    std::unique_ptr<Launcher> launcher; // null: the desktop's own
 };
 
 class TForm1 : public QWidget {
@@ -65,6 +67,7 @@ private:
 
     std::unique_ptr<volumes::VolumeQueries> volumes_;
     std::unique_ptr<Dialogs> dialogs_;
+    std::unique_ptr<Launcher> launcher_;
     std::unique_ptr<Transparency> transparency_;
     std::unique_ptr<SetupPanel> setup_;
     std::unique_ptr<SettingsStore> settings_;
