@@ -7,8 +7,8 @@
 
 namespace dravik::layout {
 
-// Written with doubled separators, as the program always has; the store reads a run of
-// backslashes as one separator.
+// Written with doubled separators, as stores written by earlier versions hold it; the store
+// reads a run of backslashes as one separator, so both spellings name the same key.
 inline const std::string MainKey = "Software\\\\Olmesta Corporation\\\\Dravik";
 
 // The subkey of one drive: the main key, a separator and the drive's letter.

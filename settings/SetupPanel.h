@@ -46,7 +46,7 @@ public:
     // The five colour variables are copies of the swatches, taken by this one function.
     void copyColorsTo(SettingsModel &settings) const;
 
-    // Mirrors: each shows its setting the way the panel always shows it.
+    // Mirrors: each control shows its setting (caption, colour, alignment, order).
     void setUnit(int sizeUnit);    // Panel15's caption from UnitCaptions
     void setShowTypeIcon(bool on); // Panel16: "Show" on blue, "Hide" on red
     void setShowBar(bool on);      // Panel17: the same

@@ -9,7 +9,8 @@ namespace dravik {
 
 struct RowControls;
 
-// The CD icon's hint. The seventh character is a Cyrillic Es (U+0421), as it always was.
+// The CD icon's hint. Its seventh character is a Cyrillic Es (U+0421) that looks like a Latin
+// C; the text is the program's own and kept character for character.
 extern const QString CdIconHint;
 
 class LayoutPass {

@@ -1,6 +1,13 @@
 #pragma once
-// What the framework's graphic controls (labels, images) share: a hint, a popup menu and
-// the mouse events their owners bind. Subclasses only paint.
+// The widgets of this folder behave as those of Delphi's VCL, the form framework the gadget's
+// window was designed in; "the framework" in this program's comments means it. Its rules
+// kept here: labels size themselves to their text, anchored at a side, and paint only their
+// glyphs (FrameworkLabel); images keep the picture drawn on their canvas (CanvasImage);
+// panels are a filled rectangle with a caption and a bevel (Panel); disabled text is
+// engraved; hints are lime and stay 10 s (Hints); modal boxes go through Dialogs.
+//
+// FrameworkControl is what the graphic controls (labels, images) share: a hint, a popup menu
+// and the mouse events their owners bind. Subclasses only paint.
 #include <QMenu>
 #include <QPointer>
 #include <QString>
