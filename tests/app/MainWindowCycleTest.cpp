@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -34,7 +35,7 @@ protected:
         auto volumes = std::make_unique<testing::FakeVolumes>();
         volumes->drives['C'] = testing::FakeDrive{};
         fake = volumes.get();
-        return std::make_unique<TForm1>(TForm1Services{std::move(volumes), nullptr});
+        return std::make_unique<TForm1>(TForm1Services{std::move(volumes), nullptr, nullptr});
     }
 
     QByteArray storeBytes() const {
@@ -90,13 +91,46 @@ TEST_F(MainWindowCycle, StartUpScansOnShowingAndOnTheFirstActivation) {
     processUntil([&] { return fake->scans.size() >= 2; }, 500);
     EXPECT_EQ(fake->scans.size(), 2u) << "showing, then the first activation";
     EXPECT_EQ(form->pos(), corner());
+}
 
-    // Focus going to another program and back is no activation of ours.
-    form->move(30, 40);
-    form->windowHandle()->requestActivate(); // already the focus window: no change
+// The window system reports the focus leaving for another program as no focus window at all,
+// and a popup menu or tool tip as a window of its own; coming back from either is no
+// activation of ours. Another window of this program is, and so is the first focus after
+// the window is shown again.
+TEST_F(MainWindowCycle, OnlyAFocusFromAnotherOfOurWindowsActivatesAgain) {
+    auto form = start();
+    form->show();
+    ASSERT_TRUE(
+        processUntil([&] { return QGuiApplication::focusWindow() == form->windowHandle(); }));
+    processUntil([&] { return fake->scans.size() >= 2; }, 500);
+    QWidget other;
+    other.show();
+    QMenu popup;
+    popup.addAction(QStringLiteral("item"));
+    popup.popup(QPoint(0, 0));
+    ASSERT_TRUE(popup.windowHandle() != nullptr);
+    // Showing those may have moved the real focus; start from the main window holding it.
     QApplication::processEvents();
-    EXPECT_EQ(fake->scans.size(), 2u);
-    EXPECT_EQ(form->pos(), QPoint(30, 40));
+    emit qGuiApp->focusWindowChanged(form->windowHandle());
+    QApplication::processEvents();
+    struct Step {
+        const char *what;
+        QWindow *away;
+        bool activates;
+    };
+    const Step steps[] = {{"another program", nullptr, false},
+                          {"a popup menu", popup.windowHandle(), false},
+                          {"another window of ours", other.windowHandle(), true}};
+    for (const Step &step : steps) {
+        form->move(30, 40);
+        const auto scans = fake->scans.size();
+        emit qGuiApp->focusWindowChanged(step.away);
+        emit qGuiApp->focusWindowChanged(form->windowHandle());
+        QApplication::processEvents();
+        EXPECT_EQ(fake->scans.size(), scans + (step.activates ? 1 : 0)) << step.what;
+        EXPECT_EQ(form->pos(), step.activates ? corner() : QPoint(30, 40)) << step.what;
+    }
+    popup.close();
 }
 
 // One of our message boxes takes the focus and gives it back: the window becomes active again

@@ -36,7 +36,8 @@ protected:
         volumes->drives['C'] = testing::FakeDrive{};
         auto dialogs = std::make_unique<test::RecordingDialogs>();
         recorded = dialogs.get();
-        return std::make_unique<TForm1>(TForm1Services{std::move(volumes), std::move(dialogs)});
+        return std::make_unique<TForm1>(
+            TForm1Services{std::move(volumes), std::move(dialogs), nullptr});
     }
 
     std::string stored(const char *name) const {

@@ -42,7 +42,7 @@ protected:
         fake = volumes.get();
         auto dialogs = std::make_unique<test::RecordingDialogs>();
         recorded = dialogs.get();
-        TForm1Services services{std::move(volumes), std::move(dialogs)};
+        TForm1Services services{std::move(volumes), std::move(dialogs), nullptr};
         return std::make_unique<TForm1>(std::move(services));
     }
 

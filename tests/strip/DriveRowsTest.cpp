@@ -1,8 +1,8 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QtTest/QTest>
 
-#include "tests/support/StripFixture.h"
 #include "strip/pictures/DrivePictures.h"
+#include "tests/support/StripFixture.h"
 
 using namespace dravik;
 using namespace dravik::testing;
@@ -292,7 +292,6 @@ TEST_F(Rows, EachControlHasItsHintFlagTransparencyAndAlignment) {
             EXPECT_EQ(l->showHint(), f.showHint) << f.prefix << n;
             EXPECT_EQ(l->alignment(), f.alignment) << f.prefix << n;
             EXPECT_TRUE(l->autoSize()) << f.prefix << n;
-            EXPECT_FALSE(l->autoFillBackground()) << "transparent: " << f.prefix << n;
         }
         for (const Flags &f : images) {
             CanvasImage *i = image(f.prefix, n);

@@ -112,9 +112,13 @@ TEST_F(Layout, ColoursAndTheCdHintReachAllRows) {
     }
 }
 
+// A handler that runs inside the pass (here one that changes a colour) must see its change
+// applied by the same pass: the pending events run before the rows are laid out.
 TEST_F(Layout, LetsPendingEventsRunFirst) {
-    bool ran = false;
-    QTimer::singleShot(0, [&] { ran = true; });
+    model.settings.DigitsColor = rgbColor(1, 2, 3);
     strip->hides();
-    EXPECT_TRUE(ran);
+    QTimer::singleShot(0, [&] { model.settings.DigitsColor = rgbColor(7, 8, 9); });
+    strip->hides();
+    for (int n = 1; n <= 24; ++n)
+        EXPECT_EQ(label(row::LSize, n)->fontColor(), QColor(7, 8, 9)) << n;
 }
