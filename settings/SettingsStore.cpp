@@ -7,6 +7,7 @@
 #include "settings/RegistryLayout.h"
 #include "settings/SettingsRules.h"
 #include "settings/SetupPanel.h"
+#include "settings/StoredTexts.h"
 #include "settings/WindowTransparency.h"
 
 #include <QLineEdit>
@@ -26,6 +27,7 @@ namespace {
 
 QString fromStore(const std::string &s) { return QString::fromStdString(s); }
 std::string toStore(const QString &s) { return s.toStdString(); }
+std::string numberText(long long n) { return std::to_string(n); }
 
 const std::array<TColor, 5> DefaultColors = {clFuchsia, clBlue, clYellow, clAqua, clLime};
 const std::array<const char *, 5> ColorNames = {layout::Color1, layout::Color2, layout::Color3,
@@ -39,9 +41,9 @@ struct StoredSettings {
 };
 
 // Opens a key without letting a failure end the load: a key that is not there reads as empty.
-bool openForReading(Registry &reg, const std::string &key, bool canCreate) {
+bool openForReading(Registry &reg, const std::string &key) {
     try {
-        return reg.openKey(key, canCreate);
+        return reg.openKey(key, false);
     } catch (const std::exception &) {
         return false;
     }
@@ -70,45 +72,24 @@ StoredSettings readMainValues(Registry &reg) {
     return s;
 }
 
-void readDrive(Registry &reg, int slot, AppModel &model) {
-    model.label(slot) = fromStore(reg.readString(layout::Label));
+void readDrive(Registry &reg, int slot, AppModel &model, StoredTexts &texts) {
+    model.label(slot) = texts.readLabel(slot, reg.readString(layout::Label));
     for (const std::string &name : reg.valueNames()) {
         // A link value of another type is as good as missing.
         if (layout::isLinkValueName(name) && reg.valueKind(name) == ValueKind::String)
-            model.links(slot).append(fromStore(reg.readString(name)));
+            model.links(slot).append(texts.readLink(slot, reg.readString(name)));
     }
-}
-
-// What failed, naming the store's file even where the error itself does not.
-QStringList failureNotice(const QString &headline, const Registry &reg, const std::exception &e) {
-    const QString path = fromStore(reg.path());
-    const QString what = fromStore(e.what());
-    if (what.contains(path))
-        return {headline + u':', what};
-    return {QStringLiteral("%1 (%2):").arg(headline, path), what};
-}
-
-QStringList problemsOf(Registry &reg) {
-    QStringList notices;
-    for (const std::string &p : reg.takeProblems())
-        notices << fromStore(p);
-    return notices;
 }
 
 } // namespace
 
 SettingsStore::SettingsStore(AppModel &model, SetupPanel &panel, QTimer &timer1,
                              WindowTransparency &window, Dialogs &dialogs)
-    : model_(model), panel_(panel), timer1_(timer1), window_(window), dialogs_(dialogs) {}
-
-void SettingsStore::showNotices(const QStringList &notices) {
-    if (!notices.isEmpty())
-        dialogs_.showError(notices.join(u'\r'));
-}
+    : model_(model), panel_(panel), timer1_(timer1), window_(window), notices_(dialogs) {}
 
 void SettingsStore::LoadSettings() {
     SettingsModel &s = model_.settings;
-    // 1. Defaults.
+    // Defaults for what a missing value leaves alone.
     s.SizeUnit = 1;
     s.ShowTypeIcon = true;
     s.ShowBar = true;
@@ -117,45 +98,50 @@ void SettingsStore::LoadSettings() {
     s.BarDirection = false;
 
     Registry reg(std::string(), RootKey::LocalMachine);
-    QStringList notices;
+    texts_.clear();
 
-    // 2. Make sure the main key and the 24 drive keys exist. Without them nothing can be
-    // saved later, but the program still starts on what it can read.
+    // The main key and the 24 drive keys, the missing ones made in one commit. Without them
+    // this start cannot save, but the program still starts on what it can read, and every
+    // later save tries again.
+    bool keysMade = true;
     try {
+        reg.deferCommits();
         if (!reg.keyExists(layout::MainKey))
             reg.createKey(layout::MainKey);
         for (int slot = 1; slot <= DriveSlotCount; ++slot)
             if (!reg.keyExists(layout::driveKey(slot)))
                 reg.createKey(layout::driveKey(slot));
+        reg.commit();
     } catch (const std::exception &e) {
-        canSave_ = false;
-        notices << failureNotice(QStringLiteral("Dravik cannot create its settings keys"), reg, e)
-                << QStringLiteral(
-                       "It goes on with the settings it could read and saves no changes.");
+        keysMade = false;
+        notices_.addFailure(
+            QStringLiteral("Dravik cannot create its settings keys"), reg, e,
+            QStringLiteral("It goes on with the settings it could read and tries again at every "
+                           "save."));
     }
 
-    // 3 and 5. The main key's values; step 4 needs the key of each drive open in turn, so the
-    // twelve values are taken now and applied after the drives.
+    // The main key's twelve values are taken first and applied after the drives, since
+    // reading a drive opens that drive's key instead.
     StoredSettings stored;
-    if (openForReading(reg, layout::MainKey, canSave_)) {
+    if (openForReading(reg, layout::MainKey)) {
         stored = readMainValues(reg);
         closeQuietly(reg);
     }
 
-    // 4. Labels and links of every drive.
+    // Labels and links of every drive.
     for (int slot = 1; slot <= DriveSlotCount; ++slot) {
         model_.label(slot).clear();
-        if (openForReading(reg, layout::driveKey(slot), canSave_)) {
-            readDrive(reg, slot, model_);
+        if (openForReading(reg, layout::driveKey(slot))) {
+            readDrive(reg, slot, model_, texts_);
             closeQuietly(reg);
         }
     }
 
-    // 6, 7. The size unit.
+    // The size unit: numbers keep only "-", "." and digits.
     s.SizeUnit = sizeUnitFrom(stored.TypeFormat);
     panel_.setUnit(s.SizeUnit);
 
-    // 8, 9. The show/hide switches: an unknown first character leaves the default.
+    // The show/hide switches: an unknown first character leaves the default.
     if (auto on = showSwitchFrom(KeepNumberChars(stored.ShowType)))
         s.ShowTypeIcon = *on;
     panel_.setShowTypeIcon(s.ShowTypeIcon);
@@ -163,26 +149,26 @@ void SettingsStore::LoadSettings() {
         s.ShowBar = *on;
     panel_.setShowBar(s.ShowBar);
 
-    // 10. The label mode.
+    // The label mode, read from its first character unfiltered.
     s.LabelMode = labelModeFrom(stored.LabelType);
     panel_.setLabelMode(s.LabelMode);
 
-    // 11. The swatches.
+    // The swatches: a missing or unreadable colour gives the swatch its default.
     const auto swatches = panel_.swatches();
     for (std::size_t i = 0; i < swatches.size(); ++i)
         swatches[i]->setColor(colorFrom(stored.Colors[i]).value_or(DefaultColors[i]));
 
-    // 12. The colour variables follow the swatches.
+    // The colour variables follow the swatches.
     panel_.copyColorsTo(s);
 
-    // 13. The period box.
+    // The period box.
     const RefreshPeriod period = refreshPeriodFrom(stored.UpdateTime);
     panel_.Edit1()->setText(period.text);
 
-    // 14. The legend order.
+    // The legend order: on only for exactly "1".
     s.BarDirection = barDirectionFrom(stored.Direction);
 
-    // 15. The window's transparency.
+    // The window's transparency: "1" blends, other text makes it opaque, none leaves it.
     switch (transFrom(stored.Trans)) {
     case TransAction::Blend:
         window_.N50trans1Click();
@@ -194,33 +180,35 @@ void SettingsStore::LoadSettings() {
         break;
     }
 
-    // 16. The refresh timer.
+    // The refresh timer restarts with the loaded period.
     restartTimer(timer1_, period.intervalMs);
 
-    // 17. The legend takes the two bar colours and its order.
+    // The legend takes the two bar colours and its order.
     panel_.Panel13()->setColor(panel_.Panel9()->color());
     panel_.Panel12()->setColor(panel_.Panel8()->color());
     panel_.setBarDirection(s.BarDirection);
 
-    notices << problemsOf(reg);
-    showNotices(notices);
+    notices_.addProblems(reg);
+    notices_.tell(keysMade);
+    lastWriteWentThrough_ = keysMade;
 }
 
 void SettingsStore::regist() {
-    if (!canSave_)
-        return;
     const SettingsModel &s = model_.settings;
     Registry reg(std::string(), RootKey::LocalMachine);
-    QStringList notices;
+    bool saved = true;
     try {
-        // 1 to 3. The twelve settings, committed when the key closes.
+        // Everything goes to the disk in one commit: the window waits for one rewrite of the
+        // file, not 25, and a refused save leaves the file whole as it was.
+        reg.deferCommits();
+        // The twelve settings, each from its holder.
         reg.openKey(layout::MainKey, true);
         const auto swatches = panel_.swatches();
         for (std::size_t i = 0; i < swatches.size(); ++i)
-            reg.writeString(ColorNames[i], toStore(QString::number(swatches[i]->color())));
+            reg.writeString(ColorNames[i], numberText(swatches[i]->color()));
         auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
-        reg.writeString(layout::LabelType, toStore(QString::number(s.LabelMode)));
-        reg.writeString(layout::TypeFormat, toStore(QString::number(unsigned(s.SizeUnit))));
+        reg.writeString(layout::LabelType, numberText(s.LabelMode));
+        reg.writeString(layout::TypeFormat, numberText(s.SizeUnit));
         reg.writeString(layout::ShowType, flag(s.ShowTypeIcon));
         reg.writeString(layout::ShowSize, flag(s.ShowBar));
         // The period box's text as it stands, applied or not.
@@ -229,35 +217,40 @@ void SettingsStore::regist() {
         reg.writeString(layout::Direction, flag(s.BarDirection));
         reg.closeKey();
 
-        // 4. Every drive's label.
+        // Every drive's label; one the user did not change goes back as it was read.
         for (int slot = 1; slot <= DriveSlotCount; ++slot) {
             reg.openKey(layout::driveKey(slot), true);
-            reg.writeString(layout::Label, toStore(model_.label(slot)));
+            reg.writeString(layout::Label, texts_.labelToStore(slot, model_.label(slot)));
             reg.closeKey();
         }
+        reg.commit();
     } catch (const std::exception &e) {
-        notices << failureNotice(QStringLiteral("Dravik could not save its settings"), reg, e);
+        saved = false;
+        notices_.addFailure(QStringLiteral("Dravik could not save its settings"), reg, e);
     }
-    notices << problemsOf(reg);
-    showNotices(notices);
+    notices_.addProblems(reg);
+    notices_.tell(saved);
+    lastWriteWentThrough_ = saved;
 }
 
 void SettingsStore::SaveLinks(int slot, const QString &label) {
-    if (!canSave_ || slot < 1 || slot > DriveSlotCount)
+    if (slot < 1 || slot > DriveSlotCount)
         return;
     Registry reg(std::string(), RootKey::LocalMachine);
-    QStringList notices;
+    bool saved = true;
     try {
         reg.openKey(layout::driveKey(slot), true);
-        reg.writeString(layout::Label, toStore(label));
+        reg.writeString(layout::Label, texts_.labelToStore(slot, label));
         reg.closeKey();
     } catch (const std::exception &e) {
-        notices << failureNotice(QStringLiteral("Dravik could not save the label of drive %1")
-                                     .arg(QLatin1Char(driveLetter(slot))),
-                                 reg, e);
+        saved = false;
+        notices_.addFailure(QStringLiteral("Dravik could not save the label of drive %1")
+                                .arg(QLatin1Char(driveLetter(slot))),
+                            reg, e);
     }
-    notices << problemsOf(reg);
-    showNotices(notices);
+    notices_.addProblems(reg);
+    notices_.tell(saved);
+    lastWriteWentThrough_ = saved;
 }
 
 } // namespace dravik

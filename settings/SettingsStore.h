@@ -1,6 +1,9 @@
 #pragma once
 // Loads every setting, label and link from the store at start-up and writes them back.
 // Each operation opens its own store object and lets it go before returning.
+#include "settings/StoreNotices.h"
+#include "settings/StoredTexts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,31 +21,33 @@ public:
     SettingsStore(AppModel &model, SetupPanel &panel, QTimer &timer1, WindowTransparency &window,
                   Dialogs &dialogs);
 
-    // Start-up: defaults, the keys made sure of, labels and links read, every holder and
-    // mirror set, Timer1 restarted with the stored period, the legend arranged. When the keys
-    // cannot be created the program goes on with what it could read, says so once, and from
-    // then on saves nothing.
+    // Start-up: defaults, the missing keys made in one commit, labels and links read, every
+    // holder and mirror set, Timer1 restarted with the stored period, the legend arranged.
+    // When the keys cannot be created the program goes on with what it could read and says so.
     void LoadSettings();
 
-    // Writes the twelve settings and all 24 labels. The first refused write is shown once and
-    // ends the save; what was written before stays written.
+    // Writes the twelve settings and all 24 labels in one commit: all of them, or, when the
+    // store refuses, none. A failed save does not stop later ones from trying again; each
+    // cause of failure is shown once, not at every save that meets it.
     void regist();
 
     // Writes one drive's label.
     void SaveLinks(int slot, const QString &label);
 
-    // False after a start-up that could not create the keys: saves are then skipped quietly.
-    bool canSave() const { return canSave_; }
+    // The bytes labels and links were read from, for writing back unchanged ones as they were.
+    const StoredTexts &storedTexts() const { return texts_; }
+
+    // False while the last write to the store failed; the next save tries again all the same.
+    bool canSave() const { return lastWriteWentThrough_; }
 
 private:
-    void showNotices(const QStringList &notices);
-
     AppModel &model_;
     SetupPanel &panel_;
     QTimer &timer1_;
     WindowTransparency &window_;
-    Dialogs &dialogs_;
-    bool canSave_ = true;
+    StoreNotices notices_;
+    StoredTexts texts_;
+    bool lastWriteWentThrough_ = true;
 };
 
 } // namespace dravik

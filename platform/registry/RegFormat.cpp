@@ -114,8 +114,8 @@ public:
         }
         while (lines_.next(line)) {
             if (auto reason = parseLine(trimLeft(line), result.document); !reason.empty()) {
+                // What came before stays: the caller decides what to make of it.
                 result.error = ParseError{lines_.number(), std::move(reason)};
-                result.document = RegDocument();
                 return result;
             }
         }

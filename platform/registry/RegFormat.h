@@ -25,7 +25,8 @@ struct ParseError {
 
 struct ParseResult {
     RegDocument document;
-    std::optional<ParseError> error; // set: the text is not a store and document is empty
+    // Set: the text is not a store from that line on; document holds what came before it.
+    std::optional<ParseError> error;
 };
 
 // An empty or blank text is an empty store.

@@ -80,6 +80,7 @@ Registry::Registry(std::string path, RootKey root)
 
 Registry::~Registry() {
     try {
+        state_->deferred = false;
         closeKey();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
@@ -163,6 +164,13 @@ bool Registry::deleteValue(const std::string &name) {
 
 void Registry::closeKey() {
     state_->openKey.reset();
+    commitPending(path_, *state_);
+}
+
+void Registry::deferCommits() { state_->deferred = true; }
+
+void Registry::commit() {
+    state_->deferred = false;
     commitPending(path_, *state_);
 }
 

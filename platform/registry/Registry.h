@@ -3,9 +3,10 @@
 // ("Windows Registry Editor Version 5.00"), UTF-8. Standard library only.
 //
 // Shaped like the framework's registry class: choose a root, test/create/open keys, read and
-// write string values, list value names, delete values, close. Lazy writing is always off:
-// closing a key that changed commits it to disk at once (temp file, fsync, rename, under an
-// exclusive lock, merging with what other writers committed meanwhile).
+// write string values, list value names, delete values, close. Lazy writing is off: closing a
+// key that changed commits it to disk at once (temp file, fsync, rename, under an exclusive
+// lock, merging with what other writers committed meanwhile), unless commits are deferred to
+// make several keys' changes one commit.
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,11 +35,15 @@ std::string defaultStorePath();
 
 class Registry {
 public:
-    // Opens the store at path (defaultStorePath() when empty). Loading happens lazily; a file
-    // that cannot be read or parsed is set aside (renamed to "<name>.unreadable-<time>") and
-    // reported through takeProblems(), and work goes on from an empty store. A path that is a
-    // link is followed: saves replace its target and keep the link. A new store is 0600; an
-    // existing one keeps its mode, and one its owner made read-only is not replaced.
+    // Opens the store at path (defaultStorePath() when empty). Loading happens lazily. A file
+    // that does not parse is set aside (renamed to "<name>.unreadable-<time>"), what parsed
+    // before its first bad line is used, and it is reported through takeProblems(). Anything
+    // else that is not a store to read and replace (a directory, device, FIFO or socket, a
+    // file over 64 MB or one that cannot be read, a link another user planted in a shared
+    // folder) is left alone and reported; work goes on from an empty store and every commit
+    // fails with that cause. A path that is a link is followed: saves replace its target and
+    // keep the link. A new store is 0600; an existing one keeps its owner, group and mode,
+    // and one its owner made read-only is not replaced.
     explicit Registry(std::string path = {}, RootKey root = RootKey::LocalMachine);
     ~Registry(); // closes an open key; a failing commit here can only be written to stderr
     Registry(const Registry &) = delete;
@@ -64,6 +69,12 @@ public:
     std::vector<std::string> valueNames();      // in the order first written
     bool deleteValue(const std::string &name);
     void closeKey(); // commits if the key changed; throws RegistryError on a failed write
+
+    // From now on creating keys and closing changed keys only records the changes; commit()
+    // writes all of them as one commit (or none of them, throwing RegistryError) and ends the
+    // deferral. The end of the object commits too.
+    void deferCommits();
+    void commit();
 
     // Notices that did not stop the operation (a corrupt file set aside), each naming the
     // file and, where known, the line. Cleared by reading them.

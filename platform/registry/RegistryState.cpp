@@ -1,7 +1,10 @@
 #include "platform/registry/RegistryState.h"
 
+#include "platform/registry/PosixFiles.h"
 #include "platform/registry/RegFormat.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/StoreLock.h"
+#include "platform/registry/StorePath.h"
 
 #include <utility>
 
@@ -24,28 +27,49 @@ void applyChange(const Change &change, RegDocument &doc) {
 
 namespace {
 
-std::string inQuotes(const std::string &path) { return "\"" + path + "\""; }
+constexpr const char *kLeftAlone =
+    " It is left as it is: the settings start on their defaults and nothing is saved there.";
+
+// The store path, and where its link leads when it is one.
+std::string named(const std::string &path, const std::string &file) {
+    return path == file ? inQuotes(path) : inQuotes(path) + " (leading to " + inQuotes(file) + ")";
+}
+
+std::string linkRefused(const StoreTarget &target) {
+    return "The settings file " + target.refusal + "." + kLeftAlone;
+}
 
 // Reads the store into state.doc unless the file is unchanged since it was last read, then
 // replays the pending changes. With holdsLock the caller is about to write: a file that
-// cannot be read must then be set aside first, or the write is refused; path is then the
-// file itself, a link resolved.
+// cannot be read must then be set aside first, or the write is refused.
 class Sync {
 public:
-    Sync(const std::string &path, RegistryState &state, bool holdsLock)
-        : path_(path), state_(state), holdsLock_(holdsLock) {}
+    Sync(const std::string &path, const StoreTarget &target, RegistryState &state, bool holdsLock)
+        : path_(path), file_(target.file), state_(state), holdsLock_(holdsLock) {
+        if (!target.refusal.empty())
+            linkRefusal_ = linkRefused(target);
+    }
 
     void run() {
+        if (!linkRefusal_.empty()) {
+            // Whatever the link leads to is not looked at.
+            const auto link = statStore(file_);
+            if (state_.synced && link == state_.identity && state_.fileUnusable)
+                return;
+            startEmpty(link);
+            keepUnusable(linkRefusal_);
+            finish();
+            return;
+        }
         if (!holdsLock_) {
             // Reads trust the file's identity; at worst they see a change a little late.
-            const auto current = statStore(path_);
-            if (state_.synced && current == state_.identity)
+            if (state_.synced && statStore(file_) == state_.identity)
                 return; // unchanged (an unusable file was reported when it was first met)
         }
         // A file replaced while it was being set aside is read again: the lock holder would
-        // otherwise write over the replacement with an empty store.
+        // otherwise write over the replacement.
         for (int attempt = 1;; ++attempt) {
-            StoreSnapshot snap = readStore(path_);
+            StoreSnapshot snap = readStore(file_);
             // A writer compares the content itself: timestamps are coarse and inode numbers
             // are reused, so another writer's commit could otherwise pass unnoticed and be lost.
             // (Only at first: a failed attempt has emptied state.doc.)
@@ -63,19 +87,27 @@ public:
                 break;
             }
         }
+        finish();
+    }
+
+private:
+    void startEmpty(const std::optional<FileIdentity> &identity) {
+        state_.doc = RegDocument();
+        state_.identity = identity;
+        state_.fileUnusable = false;
+        state_.content.reset();
+    }
+
+    void finish() {
         for (const Change &change : state_.pending)
             applyChange(change, state_.doc);
         state_.synced = true;
     }
 
-private:
     // Makes state.doc the snapshot's content. False when the file was replaced while it was
     // being set aside.
     bool load(StoreSnapshot &snap) {
-        state_.doc = RegDocument();
-        state_.identity = snap.identity;
-        state_.fileUnusable = false;
-        state_.content.reset();
+        startEmpty(snap.identity);
         switch (snap.state) {
         case StoreSnapshot::State::Missing:
             break;
@@ -84,16 +116,20 @@ private:
                 state_.doc = std::move(parsed.document);
                 state_.content = std::move(snap.bytes);
             } else {
-                return unusable(snap, "line " + std::to_string(parsed.error->line) + ": " +
-                                          parsed.error->reason);
+                // What parsed before the bad line is used; the file itself is kept whole.
+                state_.doc = std::move(parsed.document);
+                return setAside(snap, *parsed.error);
             }
             break;
-        case StoreSnapshot::State::Unreadable:
-            return unusable(snap, snap.reason);
+        case StoreSnapshot::State::Refused:
+            keepUnusable("The settings file " + named(path_, file_) + " " + snap.reason + "." +
+                         kLeftAlone);
+            break;
         case StoreSnapshot::State::Failed:
             // Not this file's fault: the next access reads it again.
             state_.identity.reset();
-            keepUnusable("could not be read (" + snap.reason + ")");
+            keepUnusable("The settings file " + named(path_, file_) + " could not be read (" +
+                         snap.reason + "). It is left as it is and the settings start empty.");
             break;
         }
         return true;
@@ -105,38 +141,39 @@ private:
         return snap.state == StoreSnapshot::State::Read && state_.content == snap.bytes;
     }
 
-    // A file that is not a store: set it aside so that nothing overwrites it. False when it
+    // A file that does not parse: set it aside so that nothing overwrites it. False when it
     // was replaced meanwhile.
-    bool unusable(const StoreSnapshot &snap, const std::string &what) {
+    bool setAside(const StoreSnapshot &snap, const ParseError &error) {
+        const std::string what = "The settings file " + named(path_, file_) +
+                                 " cannot be read at line " + std::to_string(error.line) + ": " +
+                                 error.reason + ". What came before that line is used";
         std::string asideName;
         try {
             if (holdsLock_) {
-                asideName = setStoreAside(path_, snap.identity);
+                asideName = setStoreAside(file_, *snap.identity);
             } else {
-                // Reads go through a link as it is; setting aside needs the file it leads to.
-                const std::string file = resolveStorePath(path_);
-                StoreLock lock(file);
-                asideName = setStoreAside(file, snap.identity);
+                StoreLock lock(file_);
+                asideName = setStoreAside(file_, *snap.identity);
             }
         } catch (const RegistryError &e) {
-            keepUnusable("is not readable (" + what + ") and could not be set aside: " + e.what());
+            keepUnusable(what + ", but the file could not be set aside (" + e.what() +
+                         "), so it is left as it is and nothing is saved there.");
             return true;
         }
         state_.identity.reset();
         if (asideName.empty())
             return false;
-        state_.problems.push_back("The settings file " + inQuotes(path_) + " is not readable (" +
-                                  what + "). It was kept as " + inQuotes(asideName) +
-                                  " and the settings start empty.");
+        state_.problems.push_back(what +
+                                  " and the rest of it was ignored; the whole file was kept as " +
+                                  inQuotes(asideName) + ".");
         return true;
     }
 
-    void keepUnusable(const std::string &what) {
+    // Something at the store path that must stay as it is: told once, and no write over it.
+    void keepUnusable(const std::string &message) {
         state_.fileUnusable = true;
-        const std::string message = "The settings file " + inQuotes(path_) + " " + what +
-                                    ". It is left as it is and the settings start empty.";
         if (holdsLock_)
-            throw RegistryError(message + " Nothing was saved.");
+            throw RegistryError(message);
         if (state_.reportedUnusable != message) {
             state_.reportedUnusable = message;
             state_.problems.push_back(message);
@@ -144,39 +181,50 @@ private:
     }
 
     const std::string &path_;
+    std::string file_;
+    std::string linkRefusal_;
     RegistryState &state_;
     bool holdsLock_;
 };
 
 } // namespace
 
-void syncWithFile(const std::string &path, RegistryState &state) { Sync(path, state, false).run(); }
+void syncWithFile(const std::string &path, RegistryState &state) {
+    Sync(path, resolveStorePath(path), state, false).run();
+}
 
 void commitPending(const std::string &path, RegistryState &state) {
-    if (state.pending.empty())
+    if (state.pending.empty() || state.deferred)
         return;
-    const std::string file = resolveStorePath(path);
+    const StoreTarget target = resolveStorePath(path);
+    const std::string &file = target.file;
     try {
+        // Nothing is made beside what must be left alone, not even a lock file.
+        if (!target.refusal.empty())
+            throw RegistryError(linkRefused(target));
+        if (const std::string why = refusalOf(file); !why.empty())
+            throw RegistryError("The settings file " + named(path, file) + " " + why + "." +
+                                kLeftAlone);
         makeParentDirectories(file);
         StoreLock lock(file);
-        Sync(file, state, true).run();
+        Sync(path, target, state, true).run();
         std::string bytes = formatRegText(state.doc);
         if (state.content == bytes) {
             // A save of what is stored already (the usual full save): no rewrite.
             syncStore(file);
         } else {
             // After the sync, identity is that of the file now in place, if there is one.
-            const auto keepMode =
-                state.identity ? std::optional(state.identity->mode) : std::nullopt;
-            state.identity = replaceStore(file, bytes, keepMode);
+            state.identity = replaceStore(file, bytes, state.identity);
             state.content = std::move(bytes);
         }
         state.pending.clear();
-    } catch (const RegistryError &) {
+    } catch (const RegistryError &e) {
         // Unsaved changes are dropped, and what is read from here on is the file as it is.
+        // The caller tells the cause; the read below need not tell it again.
         state.pending.clear();
         state.synced = false;
-        Sync(file, state, false).run();
+        state.reportedUnusable = e.what();
+        Sync(path, resolveStorePath(path), state, false).run();
         throw;
     }
 }

@@ -34,14 +34,19 @@ struct RegistryState {
     std::optional<KeyPath> openKey;
     std::vector<std::string> problems;
     std::string reportedUnusable; // said once, though every later access meets it again
+    bool deferred = false;        // commits wait for Registry::commit()
 };
 
 // Reads the file into state.doc unless it is unchanged since it was last read, then replays
-// the pending changes. A file that is not a store is set aside and reported in problems.
+// the pending changes. A file that does not parse is set aside (what parsed before the bad
+// line is used) and reported in problems; anything else that must not be touched (not a plain
+// file, too large, a link not to be followed) is left in place, reported, and makes every
+// commit fail.
 void syncWithFile(const std::string &path, RegistryState &state);
 
 // Under the writers' lock: re-reads the file, replays the pending changes onto it and replaces
 // it. Throws RegistryError when that fails; the pending changes are dropped either way.
+// Does nothing while commits are deferred.
 void commitPending(const std::string &path, RegistryState &state);
 
 } // namespace dravik::registry::detail

@@ -1,41 +1,53 @@
 #include "platform/registry/StoreFile.h"
 
+#include "platform/registry/PosixFiles.h"
 #include "platform/registry/Registry.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 
 namespace dravik::registry {
+
+using detail::directoryOf;
+using detail::inQuotes;
+using detail::passingCause;
+using detail::systemReason;
+
 namespace {
 
-std::string inQuotes(const std::string &path) { return "\"" + path + "\""; }
-
-std::string systemReason(int error) { return std::strerror(error); }
-
 FileIdentity identityOf(const struct stat &st) {
-    return FileIdentity{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_mode & 07777};
-}
-
-std::string directoryOf(const std::string &path) {
-    const auto parent = std::filesystem::path(path).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
-}
-
-bool passingCause(int error) {
-    return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS ||
-           error == EAGAIN || error == EINTR;
+    return FileIdentity{st.st_dev,          st.st_ino, st.st_size, st.st_mtim,
+                        st.st_mode & 07777, st.st_uid, st.st_gid};
 }
 
 [[noreturn]] void throwSaveError(const std::string &path, int error) {
     throw RegistryError("The settings could not be saved to " + inQuotes(path) + ": " +
                         systemReason(error));
+}
+
+std::string refusalFor(const struct stat &st) {
+    if (!S_ISREG(st.st_mode))
+        return "is " + detail::kindOf(st.st_mode) + ", not a settings file";
+    if (st.st_size > kMaxStoreSize)
+        return "is " + std::to_string(st.st_size / (1024 * 1024)) + " MB, more than the " +
+               std::to_string(kMaxStoreSize / (1024 * 1024)) +
+               " MB a settings file may have, and is not read";
+    return {};
+}
+
+StoreSnapshot failed(StoreSnapshot snap, int error, const char *what) {
+    snap.state = passingCause(error) ? StoreSnapshot::State::Failed : StoreSnapshot::State::Refused;
+    snap.reason = std::string(what) + ": " + systemReason(error);
+    snap.bytes.clear();
+    return snap;
 }
 
 // Writes all of bytes; gives 0 or the errno.
@@ -74,151 +86,156 @@ int renameNoReplace(const std::string &from, const std::string &to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr std::size_t kTempRandomChars = 6; // as mkostemp fills them
+
+// Temp files of this store that writers of this user left when they were killed. Only the
+// lock holder writes one, so under the lock every one found is a leftover.
+void removeLeftoverTemps(const std::string &path) {
+    const std::string folder = directoryOf(path);
+    const std::string base = std::filesystem::path(path).filename().string();
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return; // the rename will tell what is wrong with the folder
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        const bool ours = name.size() == base.size() + kTempMark.size() + kTempRandomChars &&
+                          name.starts_with(base) && name.substr(base.size()).starts_with(kTempMark);
+        // The fixed name earlier versions used.
+        const bool older = name.size() == base.size() + 4 && name.starts_with(base) &&
+                           name.substr(base.size()) == ".tmp";
+        struct stat st;
+        if ((ours || older) && ::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// The new file takes the replaced one's owner and group where this process may give them
+// (root may; a user may keep a group of theirs), and its mode.
+int keepOwnerAndMode(int fd, const FileIdentity &replaced) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if ((st.st_uid != replaced.owner || st.st_gid != replaced.group) &&
+        ::fchown(fd, replaced.owner, replaced.group) != 0 && st.st_gid != replaced.group)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), replaced.group);
+    return ::fchmod(fd, replaced.mode) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 bool FileIdentity::operator==(const FileIdentity &other) const {
     return device == other.device && inode == other.inode && size == other.size &&
            modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
-           mode == other.mode;
-}
-
-std::string resolveStorePath(const std::string &path) {
-    namespace fs = std::filesystem;
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path; // the usual case: one look
-    fs::path current = path;
-    // As many links as the kernel follows; a loop is left to fail when the file is opened.
-    for (int depth = 0; depth < 40; ++depth) {
-        if (depth > 0 && (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)))
-            return current.string();
-        std::error_code error;
-        const fs::path target = fs::read_symlink(current, error);
-        if (error)
-            return current.string();
-        // Not normalised: ".." after a linked folder is the kernel's to resolve.
-        current = current.parent_path() / target;
-    }
-    return path;
+           mode == other.mode && owner == other.owner && group == other.group;
 }
 
 std::optional<FileIdentity> statStore(const std::string &path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0)
+    if (::lstat(path.c_str(), &st) != 0)
         return std::nullopt;
     return identityOf(st);
 }
 
+std::string refusalOf(const std::string &path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return {};
+    return refusalFor(st);
+}
+
 StoreSnapshot readStore(const std::string &path) {
     StoreSnapshot snap;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    // Look before opening: opening a FIFO waits for a writer, and opening a device can act
+    // on it (a tape rewinds, a modem hangs up).
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? snap : failed(std::move(snap), errno, "cannot be looked at");
+    snap.identity = identityOf(st);
+    if (std::string why = refusalFor(st); !why.empty()) {
+        snap.state = StoreSnapshot::State::Refused;
+        snap.reason = std::move(why);
+        return snap;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT)
-            return snap;
-        snap.state =
-            passingCause(error) ? StoreSnapshot::State::Failed : StoreSnapshot::State::Unreadable;
-        snap.reason = systemReason(error);
-        snap.identity = statStore(path);
-        return snap;
+            return StoreSnapshot{};
+        // A link put in its place since the look: the next access follows it properly.
+        return failed(std::move(snap), error == ELOOP ? EAGAIN : error, "cannot be read");
     }
-    struct stat st;
     int error = 0;
     if (::fstat(fd, &st) != 0) {
         error = errno;
-    } else if (!S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    } else if (std::string why = refusalFor(st); !why.empty()) {
+        // Replaced since the look.
+        ::close(fd);
+        snap.identity = identityOf(st);
+        snap.state = StoreSnapshot::State::Refused;
+        snap.reason = std::move(why);
+        return snap;
     } else {
         snap.identity = identityOf(st);
         snap.bytes.reserve(static_cast<std::size_t>(st.st_size));
-        char buffer[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
+        // One byte beyond the limit tells a file that grew while it was read.
+        const std::size_t limit = static_cast<std::size_t>(kMaxStoreSize) + 1;
+        while (snap.bytes.size() < limit) {
+            const std::size_t old = snap.bytes.size();
+            const std::size_t chunk = std::min<std::size_t>(limit - old, 1 << 20);
+            snap.bytes.resize(old + chunk);
+            const ssize_t n = ::read(fd, snap.bytes.data() + old, chunk);
+            const int readError = n < 0 ? errno : 0;
+            snap.bytes.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+            if (readError == EINTR)
                 continue;
-            if (n < 0) {
-                error = errno;
+            if (readError != 0) {
+                error = readError;
                 break;
             }
             if (n == 0)
                 break;
-            snap.bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (error == 0 && snap.bytes.size() >= limit) {
+            ::close(fd);
+            snap.bytes.clear();
+            snap.bytes.shrink_to_fit();
+            snap.state = StoreSnapshot::State::Refused;
+            snap.reason = "grew beyond the " + std::to_string(kMaxStoreSize / (1024 * 1024)) +
+                          " MB a settings file may have while it was read";
+            return snap;
         }
     }
     ::close(fd);
-    if (error != 0) {
-        snap.state =
-            passingCause(error) ? StoreSnapshot::State::Failed : StoreSnapshot::State::Unreadable;
-        snap.reason = systemReason(error);
-        snap.bytes.clear();
-        if (!snap.identity && ::stat(path.c_str(), &st) == 0)
-            snap.identity = identityOf(st);
-        return snap;
-    }
+    if (error != 0)
+        return failed(std::move(snap), error, "cannot be read");
     snap.state = StoreSnapshot::State::Read;
     return snap;
 }
 
-void makeParentDirectories(const std::string &path) {
-    const std::string directory = directoryOf(path);
-    struct stat st;
-    if (::stat(directory.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return; // the usual case: one look
-    std::string prefix;
-    for (std::size_t pos = 0; pos != std::string::npos;) {
-        const std::size_t next = directory.find('/', pos + 1);
-        prefix = directory.substr(0, next);
-        pos = next;
-        if (prefix.empty() || (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-            continue;
-        if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            throw RegistryError("The settings could not be saved to " + inQuotes(path) +
-                                ": the folder " + inQuotes(prefix) +
-                                " could not be created: " + systemReason(errno));
-    }
-}
-
-StoreLock::StoreLock(const std::string &storePath) {
-    const std::string lockPath = storePath + ".lock";
-    // Read-only is enough for flock, and lets a lock file that exists work on a read-only mount.
-    // Private: anyone who can open it can hold it and stall every save.
-    fd_ = ::open(lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ < 0)
-        throw RegistryError("The settings could not be saved to " + inQuotes(storePath) +
-                            ": its lock file " + inQuotes(lockPath) +
-                            " could not be opened: " + systemReason(errno));
-    while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno == EINTR)
-            continue;
-        const int error = errno;
-        ::close(fd_);
-        throw RegistryError("The settings could not be saved to " + inQuotes(storePath) +
-                            ": its lock file " + inQuotes(lockPath) +
-                            " could not be locked: " + systemReason(error));
-    }
-}
-
-StoreLock::~StoreLock() { ::close(fd_); } // closing releases the lock
-
 FileIdentity replaceStore(const std::string &path, std::string_view bytes,
-                          std::optional<mode_t> keepMode) {
-    // Only the lock holder writes the temp file, so one fixed name serves, and a temp file
-    // left by a writer that was killed is simply replaced.
-    const std::string temp = path + ".tmp";
+                          const std::optional<FileIdentity> &replaced) {
     // A store its owner made read-only is not replaced behind their back.
-    if (keepMode && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+    if (replaced && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
         throwSaveError(path, errno);
-    if (::unlink(temp.c_str()) != 0 && errno != ENOENT)
-        throwSaveError(path, errno);
-    // Settings hold folder paths and labels: a new store is readable by its owner only.
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    removeLeftoverTemps(path);
+    // A name of its own for every commit: another user's file of a fixed name in a shared
+    // folder would stop every save. O_EXCL never follows a link; the mode is 0600.
+    std::string temp = path + std::string(kTempMark) + std::string(kTempRandomChars, 'X');
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         throwSaveError(path, errno);
 
     int error = 0;
     struct stat st;
-    if (keepMode && ::fchmod(fd, *keepMode) != 0)
-        error = errno;
+    if (replaced) {
+        error = keepOwnerAndMode(fd, *replaced);
+    } else if (struct stat folder; ::stat(directoryOf(path).c_str(), &folder) == 0) {
+        detail::giveToFolderOwner(fd, folder);
+    }
     if (error == 0)
         error = writeAll(fd, bytes);
     if (error == 0 && ::fsync(fd) != 0)
@@ -245,7 +262,7 @@ FileIdentity replaceStore(const std::string &path, std::string_view bytes,
 }
 
 void syncStore(const std::string &path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         throwSaveError(path, errno);
     const int error = ::fsync(fd) == 0 ? 0 : errno;
@@ -254,16 +271,30 @@ void syncStore(const std::string &path) {
         throwSaveError(path, error);
 }
 
-std::string setStoreAside(const std::string &path, const std::optional<FileIdentity> &expected) {
+std::string setStoreAside(const std::string &path, const FileIdentity &expected) {
     const auto current = statStore(path);
-    if (!current || (expected && !(*current == *expected)))
+    if (!current || !(*current == expected))
+        return {};
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return {};
     const std::string base = path + ".unreadable-" + localTimeStamp();
     for (int attempt = 1;; ++attempt) {
         const std::string target = attempt == 1 ? base : base + "-" + std::to_string(attempt);
         const int error = renameNoReplace(path, target);
-        if (error == 0)
-            return target;
+        if (error == 0) {
+            // Another file may have slipped in between the look and the rename: only the
+            // file that was read may move.
+            if (::lstat(target.c_str(), &st) == 0 && st.st_dev == expected.device &&
+                st.st_ino == expected.inode)
+                return target;
+            if (renameNoReplace(target, path) != 0)
+                throw RegistryError("The settings file " + inQuotes(path) +
+                                    " was replaced while it was being set aside; what replaced "
+                                    "it is now " +
+                                    inQuotes(target));
+            return {};
+        }
         if (error != EEXIST || attempt == 1000)
             throw RegistryError("The unreadable settings file " + inQuotes(path) +
                                 " could not be set aside as " + inQuotes(target) + ": " +

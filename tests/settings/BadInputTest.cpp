@@ -104,11 +104,12 @@ TEST(BadInput, OutOfRangeNumbersTakeTheirDefaults) {
     EXPECT_TRUE(p.model.settings.ShowBar);
 }
 
-// A file that is not a store at all is kept aside whole, reported once, and the program
-// starts on the defaults with a fresh store.
+// A file that is not a store is kept aside whole and reported once; the program starts on
+// what stood before its first bad line, the defaults for the rest, with a fresh store.
 struct UnreadableCase {
     const char *what;
     QByteArray content;
+    TColor freeColor; // Color1 as it loads
 };
 void PrintTo(const UnreadableCase &c, std::ostream *os) { *os << c.what; }
 
@@ -129,27 +130,30 @@ TEST_P(UnreadableStore, IsSetAsideReportedOnceAndTheProgramStarts) {
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), original);
 
-    EXPECT_EQ(p.model.settings.FreeColor, clFuchsia);
+    EXPECT_EQ(p.model.settings.FreeColor, GetParam().freeColor);
+    EXPECT_EQ(p.model.settings.UsedColor, clBlue);
     EXPECT_EQ(p.panel.Edit1()->text(), "10");
-    EXPECT_TRUE(p.store.canSave());
     registry::Registry reg(file.stdPath());
     EXPECT_TRUE(reg.keyExists(layout::driveKey(24)));
 
     // Later saves work and do not report the old file again.
     p.store.regist();
     EXPECT_EQ(p.dialogs.errors.size(), 1);
-    EXPECT_EQ(file.getMain("Color1"), "16711935");
+    EXPECT_EQ(file.getMain("Color1"), std::to_string(GetParam().freeColor));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnreadableStore,
     ::testing::Values(
         UnreadableCase{"truncated inside a value",
-                       Header + MainSection + "\"Color1\"=\"255\"\r\n\"Color2\"=\"1671"},
-        UnreadableCase{"garbage lines", Header + MainSection +
-                                            "\"Color1\"=\"255\"\r\nthis is not a value\r\n{}\r\n"},
-        UnreadableCase{"no header", MainSection + "\"Color1\"=\"255\"\r\n"},
-        UnreadableCase{"binary junk", QByteArray("\x00\xff\xfe\x01garbage", 12)}),
+                       Header + MainSection + "\"Color1\"=\"255\"\r\n\"Color2\"=\"1671", clRed},
+        UnreadableCase{
+            "garbage lines",
+            Header + MainSection +
+                "\"Color1\"=\"255\"\r\nthis is not a value\r\n{}\r\n\"Color2\"=\"0\"\r\n",
+            clRed},
+        UnreadableCase{"no header", MainSection + "\"Color1\"=\"255\"\r\n", clFuchsia},
+        UnreadableCase{"binary junk", QByteArray("\x00\xff\xfe\x01garbage", 12), clFuchsia}),
     caseName<UnreadableCase>);
 
 } // namespace

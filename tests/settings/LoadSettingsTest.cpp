@@ -63,7 +63,6 @@ TEST(FirstStart, CreatesEveryKeyAndLoadsTheDefaults) {
         EXPECT_TRUE(p.model.label(slot).isEmpty());
         EXPECT_TRUE(p.model.links(slot).isEmpty());
     }
-    EXPECT_TRUE(p.store.canSave());
 }
 
 TEST(FirstStart, SaveWritesTheRegistryLayoutAsText) {

@@ -2,14 +2,15 @@
 // A program's worth of settings holders on a store in a temporary file.
 #include "model/AppModel.h"
 #include "platform/registry/Registry.h"
-#include "tests/support/RecordingDialogs.h"
 #include "settings/RegistryLayout.h"
 #include "settings/SettingsStore.h"
 #include "settings/SetupPanel.h"
 #include "settings/WindowTransparency.h"
+#include "tests/support/RecordingDialogs.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -58,11 +59,14 @@ public:
     QStringList calls;
 };
 
-// The holders as the main window has them before the load, and the store working on them.
+// A program's holders before the load, and the store working on them. The timer and the
+// period box start on other values than the load's fallback (10 s, "10"), so that a load that
+// left them alone cannot pass for one that set them.
 struct Program {
     Program() : panel(&window), store(model, panel, timer1, transparency, dialogs) {
-        timer1.setInterval(10000); // Timer1 as designed: running every 10 s
+        timer1.setInterval(7000);
         timer1.start();
+        panel.Edit1()->setText(QStringLiteral("7"));
     }
     QWidget window;
     SetupPanel panel;

@@ -259,10 +259,14 @@ TEST_F(RegistryCommit, AWriterKilledAtAnyMomentLeavesAFileThatLoads) {
     }
     EXPECT_FALSE(committedRounds.empty()) << "the writer never committed; the test proves nothing";
     EXPECT_TRUE(setAsideFiles().empty());
-    for (const auto &name : directoryEntries())
-        EXPECT_TRUE(name == "registry.reg" || name == "registry.reg.lock" ||
-                    name == "registry.reg.tmp")
-            << name;
+    // At most the temp file of the last killed writer; each commit clears older ones.
+    int temps = 0;
+    for (const auto &name : directoryEntries()) {
+        const bool temp = name.starts_with("registry.reg.tmp-");
+        temps += temp ? 1 : 0;
+        EXPECT_TRUE(name == "registry.reg" || name == "registry.reg.lock" || temp) << name;
+    }
+    EXPECT_LE(temps, 1);
 }
 
 } // namespace

@@ -129,27 +129,29 @@ struct CorruptCase {
     const char *what;
     std::string bytes;
     int badLine;
+    bool mainKeyBefore; // the main key's section comes before the bad line
 };
 
 std::vector<CorruptCase> corruptCases() {
     const std::string header = "Windows Registry Editor Version 5.00\n\n";
     const std::string section = "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n";
     return {
-        {"another header", "Windows Registry Editor Version 4.00\n\n" + section, 1},
-        {"the older format", "REGEDIT4\n\n" + section, 1},
+        {"another header", "Windows Registry Editor Version 4.00\n\n" + section, 1, false},
+        {"the older format", "REGEDIT4\n\n" + section, 1, false},
         {"binary junk",
          std::string("\x7f"
                      "ELF\x02\x01\x01\0\0\0",
                      10),
-         1},
-        {"UTF-16 export", std::string("\xff\xfeW\0i\0n\0", 8), 1},
-        {"a stray line", header + section + "\"Color1\"=\"1\"\nthis is not a value\n", 5},
-        {"a value before any key", header + "\"Color1\"=\"1\"\n", 3},
-        {"an unterminated text", header + section + "\"Label\"=\"half\n\"Color1\"=\"1\"\n", 4},
-        {"a value without a type", header + section + "\"Color1\"=16711935\n", 4},
-        {"an unclosed key", header + "[HKEY_LOCAL_MACHINE\\Software\n", 3},
-        {"a key outside any root", header + "[Software\\Olmesta Corporation]\n", 3},
-        {"a key deletion", header + "[-HKEY_LOCAL_MACHINE\\Software]\n", 3},
+         1, false},
+        {"UTF-16 export", std::string("\xff\xfeW\0i\0n\0", 8), 1, false},
+        {"a stray line", header + section + "\"Color1\"=\"1\"\nthis is not a value\n", 5, true},
+        {"a value before any key", header + "\"Color1\"=\"1\"\n", 3, false},
+        {"an unterminated text", header + section + "\"Label\"=\"half\n\"Color1\"=\"1\"\n", 4,
+         true},
+        {"a value without a type", header + section + "\"Color1\"=16711935\n", 4, true},
+        {"an unclosed key", header + "[HKEY_LOCAL_MACHINE\\Software\n", 3, false},
+        {"a key outside any root", header + "[Software\\Olmesta Corporation]\n", 3, false},
+        {"a key deletion", header + "[-HKEY_LOCAL_MACHINE\\Software]\n", 3, false},
     };
 }
 
@@ -161,7 +163,12 @@ TEST_F(RegistryFailure, ACorruptFileIsSetAsideAndReported) {
         writeBytes(store_, c.bytes);
 
         Registry reg;
-        EXPECT_FALSE(reg.keyExists(kMainKey)); // empty from here on
+        // What came before the bad line is used, and only that.
+        EXPECT_EQ(reg.keyExists(kMainKey), c.mainKeyBefore);
+        if (reg.openKey(kMainKey, false)) {
+            EXPECT_EQ(reg.readString("Color1"), c.badLine == 5 ? "1" : "");
+            EXPECT_EQ(reg.valueNames().size(), c.badLine == 5 ? 1u : 0u);
+        }
         const auto problems = reg.takeProblems();
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_THAT(problems[0], HasSubstr(store_));
@@ -219,7 +226,7 @@ TEST_F(RegistryFailure, SetAsideFilesNeverReplaceEachOther) {
     EXPECT_EQ(contents, (std::set<std::string>{"garbage 0\n", "garbage 1\n", "garbage 2\n"}));
 }
 
-TEST_F(RegistryFailure, AFileSpoiledBeforeACommitIsSetAsideNotOverwritten) {
+TEST_F(RegistryFailure, AFileSpoiledBeforeACommitIsSetAsideAndItsGoodPartKept) {
     seedStore();
     Registry reg;
     ASSERT_TRUE(reg.openKey(kMainKey, false));
@@ -237,21 +244,9 @@ TEST_F(RegistryFailure, AFileSpoiledBeforeACommitIsSetAsideNotOverwritten) {
     Registry check;
     ASSERT_TRUE(check.openKey(kMainKey, false));
     EXPECT_EQ(check.readString("Color2"), "2");
-    EXPECT_EQ(check.readString("Color1"), ""); // it lived only in the spoiled file
-}
-
-TEST_F(RegistryFailure, SomethingUnreadableInThePlaceOfTheFileIsSetAside) {
-    std::filesystem::create_directory(store_);
-    Registry reg;
-    EXPECT_FALSE(reg.keyExists(kMainKey));
-    const auto problems = reg.takeProblems();
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_THAT(problems[0], HasSubstr(store_));
-    EXPECT_THAT(problems[0], HasSubstr("Is a directory"));
-    ASSERT_EQ(setAsideFiles().size(), 1u);
-    EXPECT_TRUE(std::filesystem::is_directory(setAsideFiles()[0]));
-    reg.createKey(kMainKey);
-    EXPECT_TRUE(Registry().keyExists(kMainKey));
+    EXPECT_EQ(check.readString("Color1"), "16711935"); // it stood before the spoiled line
+    ASSERT_TRUE(check.openKey(std::string(kMainKey) + "\\C", false));
+    EXPECT_EQ(check.readString("Label"), "System");
 }
 
 TEST_F(RegistryFailure, AMissingOrEmptyFileIsAnEmptyStore) {

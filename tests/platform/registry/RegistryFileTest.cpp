@@ -306,9 +306,8 @@ TEST_F(RegistryFile, AFileReplacedWhileBeingSetAsideIsNotOverwritten) {
     EXPECT_TRUE(setAsideFiles().empty()); // the corrupt file was replaced, not set aside
 }
 
-// Two writers knew the good file; it was spoiled by hand. The first commit sets it aside; the
-// second must build on the first, neither bringing back the spoiled file's values nor losing
-// the first writer's.
+// Two writers knew the good file; it was spoiled by hand at its end. The first commit sets it
+// aside and keeps its good part; the second must build on the first, losing neither.
 TEST_F(RegistryFile, CommitsAfterASetAsideNeitherResurrectNorLose) {
     writeValue(store_, "Old", "1");
     Registry first;
@@ -323,7 +322,7 @@ TEST_F(RegistryFile, CommitsAfterASetAsideNeitherResurrectNorLose) {
     EXPECT_EQ(setAsideFiles().size(), 1u);
     Registry check;
     ASSERT_TRUE(check.openKey(kMainKey, false));
-    EXPECT_EQ(check.valueNames(), (Names{"First", "Second"}));
+    EXPECT_EQ(check.valueNames(), (Names{"Old", "First", "Second"}));
 }
 
 } // namespace

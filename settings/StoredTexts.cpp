@@ -1,0 +1,49 @@
+#include "settings/StoredTexts.h"
+
+#include "model/DriveSlots.h"
+
+namespace dravik {
+namespace {
+
+std::size_t indexOf(int slot) { return std::size_t(slot - 1); }
+bool validSlot(int slot) { return slot >= 1 && slot <= DriveSlotCount; }
+
+} // namespace
+
+QString StoredTexts::readLabel(int slot, const std::string &bytes) {
+    QString text = QString::fromStdString(bytes);
+    if (validSlot(slot))
+        labels_[indexOf(slot)] = Read{text, bytes};
+    return text;
+}
+
+QString StoredTexts::readLink(int slot, const std::string &bytes) {
+    QString text = QString::fromStdString(bytes);
+    // Valid UTF-8 comes back from the string as it was; only other bytes need keeping.
+    if (validSlot(slot) && text.toStdString() != bytes)
+        links_[indexOf(slot)].insert(text, bytes);
+    return text;
+}
+
+std::string StoredTexts::labelToStore(int slot, const QString &label) const {
+    if (validSlot(slot) && labels_[indexOf(slot)].text == label)
+        return labels_[indexOf(slot)].bytes;
+    return label.toStdString();
+}
+
+std::string StoredTexts::linkToStore(int slot, const QString &path) const {
+    if (validSlot(slot)) {
+        const auto &read = links_[indexOf(slot)];
+        if (const auto it = read.constFind(path); it != read.constEnd())
+            return it.value();
+    }
+    return path.toStdString();
+}
+
+void StoredTexts::clear() {
+    labels_ = {};
+    for (auto &links : links_)
+        links.clear();
+}
+
+} // namespace dravik
