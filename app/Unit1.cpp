@@ -63,6 +63,9 @@ void TForm1::FormCreate() {
     strip_ = std::make_unique<DriveStrip>(this, model_, *volumes_,
                                           [unitButton] { return unitButton->caption(); });
     strip_->gen(mainMenu_->PopupMenu1());
+    // A drive probe that cannot run is told once, in the program's error box.
+    strip_->scan().setProblemReport(
+        [this](const QString &problem) { dialogs_->showError(problem); });
 }
 
 void TForm1::refresh() {

@@ -7,10 +7,19 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 void tell(const QString &message) {
     std::fprintf(stderr, "dravik: %s\n", message.toLocal8Bit().constData());
+}
+
+// The platform Qt is going to start: a -platform argument wins over QT_QPA_PLATFORM.
+QString requestedPlatform(int argc, char **argv) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return QString::fromLocal8Bit(argv[i + 1]);
+    return qEnvironmentVariable("QT_QPA_PLATFORM");
 }
 } // namespace
 
@@ -30,15 +39,15 @@ int main(int argc, char **argv) {
     }
 
     // The window places and shapes itself through X; on a Wayland session that is XWayland's
-    // job. Qt would abort without a display it can open, so say plainly what is missing.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        const QString problem = dravik::x11DisplayProblem();
-        if (!problem.isEmpty()) {
-            tell(problem);
-            return 1;
-        }
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // job. Qt would abort without a display it can open (leaving the lock behind), so say
+    // plainly what is missing, whichever platform was asked for.
+    const QString requested = requestedPlatform(argc, argv);
+    if (const QString problem = dravik::displayProblem(requested); !problem.isEmpty()) {
+        tell(problem);
+        return 1;
     }
+    if (requested.isEmpty())
+        qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dravik"));

@@ -8,6 +8,10 @@
 #include "strip/UsageBar.h"
 #include "strip/pictures/DrivePictures.h"
 
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <cstdio>
 #include <limits>
 
 namespace dravik {
@@ -48,7 +52,18 @@ std::int64_t signedBytes(std::uint64_t bytes) {
 DriveScan::DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
                      std::function<QString()> unitButtonCaption)
     : form_(form), model_(model), volumes_(volumes),
-      unitButtonCaption_(std::move(unitButtonCaption)) {}
+      unitButtonCaption_(std::move(unitButtonCaption)) {
+    wake_.setSingleShot(true);
+    QObject::connect(&wake_, &QTimer::timeout, [this] { takeAnswers(); });
+    if (const std::intptr_t handle = volumes_.wakeHandle(); handle >= 0) {
+        answersReady_ =
+            std::make_unique<QSocketNotifier>(static_cast<qintptr>(handle), QSocketNotifier::Read);
+        QObject::connect(answersReady_.get(), &QSocketNotifier::activated,
+                         [this] { takeAnswers(); });
+    }
+}
+
+DriveScan::~DriveScan() = default;
 
 NumberSeparators DriveScan::separators() const {
     return fixedSeparators_ ? *fixedSeparators_ : NumberSeparators::system();
@@ -59,10 +74,18 @@ void DriveScan::disks() {
     setApplicationHintColor(toQColor(clLime));
     setApplicationHintHidePause(10000);
     volumes_.beginScan();
+    pending_.clear();
+    queuedClick_.reset(); // this scan covers that row too
+    fullScanOut_ = true;
     const NumberSeparators sep = separators();
     const std::array<RowControls, DriveSlotCount> rows = findRows(form_);
-    for (int n = 1; n <= DriveSlotCount; ++n)
-        scanSlot(n, rows[std::size_t(n - 1)], Pass::Full, sep);
+    for (int n = 1; n <= DriveSlotCount; ++n) {
+        if (volumes_.answered(driveLetter(n)))
+            scanSlot(n, rows[std::size_t(n - 1)], Pass::Full, sep);
+        else
+            pending_[n] = Pass::Full;
+    }
+    watchVolumes();
 }
 
 void DriveScan::Im_Click(QObject *sender) {
@@ -71,9 +94,88 @@ void DriveScan::Im_Click(QObject *sender) {
     const std::optional<int> n = slotFromName(sender->objectName());
     if (!n || *n < 1 || *n > DriveSlotCount)
         return;
-    volumes_.beginScan(driveLetter(*n));
-    (void)volumes_.driveType(driveLetter(*n)); // asked, as the full scan does; not used
-    scanSlot(*n, findRow(form_, *n), Pass::OneSlot, separators());
+    // A new look at the drives would drop the answers the full scan still waits for.
+    if (fullScanOut_ && isWaiting()) {
+        queuedClick_ = *n;
+        return;
+    }
+    rescanSlot(*n);
+}
+
+void DriveScan::rescanSlot(int n) {
+    volumes_.beginScan(driveLetter(n));
+    pending_.clear();
+    fullScanOut_ = false;
+    (void)volumes_.driveType(driveLetter(n)); // asked, as the full scan does; not used
+    if (volumes_.answered(driveLetter(n)))
+        scanSlot(n, findRow(form_, n), Pass::OneSlot, separators());
+    else
+        pending_[n] = Pass::OneSlot;
+    watchVolumes();
+}
+
+void DriveScan::takeAnswers() {
+    const std::vector<char> letters = volumes_.takeAnswers();
+    const NumberSeparators sep = separators();
+    bool wroteFull = false;
+    auto write = [&](int n, Pass pass) {
+        scanSlot(n, findRow(form_, n), pass, sep);
+        wroteFull = wroteFull || pass == Pass::Full;
+    };
+    for (const char letter : letters) {
+        const int n = letter - 'C' + 1;
+        if (n < 1 || n > DriveSlotCount)
+            continue;
+        if (auto it = pending_.find(n); it != pending_.end()) {
+            const Pass pass = it->second;
+            pending_.erase(it);
+            write(n, pass);
+        } else if (fullScanOut_) {
+            write(n, Pass::Full); // a drive that got its letter only now
+        }
+    }
+    if (!volumes_.waiting()) {
+        // Nothing more comes for this scan: what is left is written as it stands.
+        const std::map<int, Pass> rest = std::exchange(pending_, {});
+        for (const auto &[n, pass] : rest)
+            write(n, pass);
+    }
+    tellProblem();
+    if (queuedClick_ && !isWaiting())
+        rescanSlot(*std::exchange(queuedClick_, std::nullopt));
+    else
+        watchVolumes();
+    // Last: the layout pass lets events run, and a nested scan may start inside it.
+    if (wroteFull && afterLateRows_)
+        afterLateRows_();
+}
+
+void DriveScan::watchVolumes() {
+    tellProblem();
+    const auto when = volumes_.wakeTime();
+    if (!when) {
+        wake_.stop();
+        return;
+    }
+    using namespace std::chrono;
+    const auto left = duration_cast<milliseconds>(*when - steady_clock::now()).count();
+    // One millisecond more, so the layer finds its moment come rather than just ahead.
+    wake_.start(static_cast<int>(std::clamp<long long>(left + 1, 0, 24 * 3600 * 1000)));
+}
+
+void DriveScan::tellProblem() {
+    const std::string problem = volumes_.takeProblem();
+    if (problem.empty())
+        return;
+    QString text = QString::fromStdString(problem);
+    std::fprintf(stderr, "dravik: %s\n",
+                 text.replace(CR, QLatin1Char(' ')).toLocal8Bit().constData());
+    // The box opens from the event loop, not inside the answers being taken.
+    if (problemReport_)
+        QTimer::singleShot(0, &wake_,
+                           [report = problemReport_, message = QString::fromStdString(problem)] {
+                               report(message);
+                           });
 }
 
 void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSeparators &sep) {
@@ -100,7 +202,9 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
     }
 
     const SettingsModel &s = model_.settings;
-    const std::int64_t freeBytes = signedBytes(space->freeBytes);
+    // Whatever a file system claims, free is never more than the total.
+    const std::int64_t totalBytes = signedBytes(space->totalBytes);
+    const std::int64_t freeBytes = std::min(signedBytes(space->freeBytes), totalBytes);
     const QString freeText = longinttostr(freeBytes, s.SizeUnit, sep);
     size->setText(freeText);
     shadow->setText(freeText);
@@ -121,7 +225,6 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
         }
     }
 
-    const std::int64_t totalBytes = signedBytes(space->totalBytes);
     CanvasImage *bar = r.Im;
     if (bar) {
         if (s.ShowBar)

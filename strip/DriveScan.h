@@ -1,14 +1,22 @@
 #pragma once
 // The drive scan: asks the volume layer about each drive letter and writes the answers into
 // the rows (size texts, unit letter, label, bar, hints, type picture, CD icon).
+//
+// It never waits for a drive. A scan writes at once every row whose answer is in; a row whose
+// drive is still being asked keeps what it shows until its answer comes or its deadline
+// passes (then it is unreadable for that scan), and is written then, in the event loop.
 #include "model/AppModel.h"
 #include "platform/volumes/VolumeQueries.h"
 #include "strip/SizeText.h"
 
 #include <QString>
+#include <QTimer>
 #include <functional>
+#include <map>
+#include <memory>
 
 class QObject;
+class QSocketNotifier;
 class QWidget;
 
 namespace dravik {
@@ -21,6 +29,9 @@ public:
     // first character is every row's unit letter.
     DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
               std::function<QString()> unitButtonCaption);
+    ~DriveScan();
+    DriveScan(const DriveScan &) = delete;
+    DriveScan &operator=(const DriveScan &) = delete;
 
     // Scans all 24 slots.
     void disks();
@@ -29,12 +40,35 @@ public:
 
     // Separators for the size texts; the user's locale unless set (tests).
     void setSeparators(const NumberSeparators &separators) { fixedSeparators_ = separators; }
+    // Runs after rows of a full scan were written late (the layout pass, as after disks).
+    void setAfterLateRows(std::function<void()> afterLateRows) {
+        afterLateRows_ = std::move(afterLateRows);
+    }
+    // Told once why no drive can be read (an error box); the scan also says it on stderr.
+    void setProblemReport(std::function<void(const QString &)> report) {
+        problemReport_ = std::move(report);
+    }
+    // Rows still waiting for their answers.
+    bool isWaiting() const { return !pending_.empty() || volumes_.waiting(); }
 
 private:
     enum class Pass { Full, OneSlot };
     void scanSlot(int n, const RowControls &controls, Pass pass,
                   const NumberSeparators &separators);
     NumberSeparators separators() const;
+    void rescanSlot(int n);
+    void takeAnswers();
+    void watchVolumes();
+    void tellProblem();
+
+    // Rows whose answers are still out, by slot, with the kind of scan that asked.
+    std::map<int, Pass> pending_;
+    bool fullScanOut_ = false;
+    std::optional<int> queuedClick_; // a bar clicked while a full scan was still out
+    std::unique_ptr<QSocketNotifier> answersReady_;
+    QTimer wake_;
+    std::function<void()> afterLateRows_;
+    std::function<void(const QString &)> problemReport_;
 
     QWidget *form_;
     AppModel &model_;

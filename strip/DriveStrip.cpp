@@ -7,6 +7,8 @@ DriveStrip::DriveStrip(QWidget *form, AppModel &model, volumes::VolumeQueries &v
     : form_(form), model_(model), handlers_(std::make_shared<RowHandlers>()),
       scan_(form, model, volumes, std::move(unitButtonCaption)), layout_(form, model) {
     handlers_->Im_Click = [this](QWidget *sender) { scan_.Im_Click(sender); };
+    // Rows of a full scan that answer late get the layout pass their scan's caller ran.
+    scan_.setAfterLateRows([this] { layout_.hides(); });
 }
 
 DriveStrip::~DriveStrip() {

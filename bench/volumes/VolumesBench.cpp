@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 #include <libmount/libmount.h>
+#include <poll.h>
 #include <sys/statvfs.h>
 
 #include <string>
@@ -20,6 +21,17 @@ std::unique_ptr<LinuxVolumes> makeLayer(MemoryLetterStore &store) {
     return std::make_unique<LinuxVolumes>(o);
 }
 
+// A scan to its end: the requests go out, the answers are taken in as the event loop would.
+void scanToTheEnd(LinuxVolumes &v, char onlyLetter = 0) {
+    v.beginScan(onlyLetter);
+    v.takeAnswers();
+    while (v.waiting()) {
+        pollfd p{static_cast<int>(v.wakeHandle()), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        v.takeAnswers();
+    }
+}
+
 // What the scan of the program asks per letter.
 void askAllLetters(LinuxVolumes &v) {
     for (char l = 'C'; l <= 'Z'; ++l) {
@@ -32,12 +44,12 @@ void askAllLetters(LinuxVolumes &v) {
 void BM_ScanThroughLayer(benchmark::State &state) {
     MemoryLetterStore store;
     auto v = makeLayer(store);
-    v->beginScan(); // the probe started, labels probed once
+    scanToTheEnd(*v); // the probe started, labels probed once
     int drives = 0;
     for (char l = 'C'; l <= 'Z'; ++l)
         drives += v->diskFreeSpace(l) ? 1 : 0;
     for (auto _ : state) {
-        v->beginScan();
+        scanToTheEnd(*v);
         askAllLetters(*v);
     }
     state.counters["drives"] = drives;
@@ -47,7 +59,7 @@ BENCHMARK(BM_ScanThroughLayer)->Unit(benchmark::kMicrosecond);
 void BM_Floor(benchmark::State &state) {
     MemoryLetterStore store;
     auto v = makeLayer(store);
-    v->beginScan();
+    scanToTheEnd(*v);
     std::vector<std::string> mountPoints;
     for (char l = 'C'; l <= 'Z'; ++l)
         if (v->diskFreeSpace(l))
@@ -69,9 +81,9 @@ BENCHMARK(BM_Floor)->Unit(benchmark::kMicrosecond);
 void BM_OneDriveRefresh(benchmark::State &state) {
     MemoryLetterStore store;
     auto v = makeLayer(store);
-    v->beginScan();
+    scanToTheEnd(*v);
     for (auto _ : state) {
-        v->beginScan('C');
+        scanToTheEnd(*v, 'C');
         benchmark::DoNotOptimize(v->diskFreeSpace('C'));
     }
 }

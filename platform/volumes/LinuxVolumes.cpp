@@ -1,10 +1,13 @@
 #include "platform/volumes/LinuxVolumes.h"
 
+#include "platform/volumes/BlockCounts.h"
 #include "platform/volumes/FuseImageSource.h"
 #include "platform/volumes/RegistryLetterStore.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+
+#include <algorithm>
 
 namespace dravik::volumes {
 namespace {
@@ -45,7 +48,8 @@ LinuxVolumes::LinuxVolumes(LinuxVolumesOptions options)
     : options_(std::move(options)),
       mountTable_(MountTableSources{options_.mountTable, options_.fstab}),
       sysfs_(options_.sysfsRoot),
-      probe_(options_.probePath.empty() ? defaultProbePath() : options_.probePath),
+      probe_(options_.probePath.empty() ? defaultProbePath() : options_.probePath,
+             ProbeClient::Options{options_.deadline}),
       letters_(storeOf(options_, ownStore_)) {
     if (!options_.now)
         options_.now = [] {
@@ -110,32 +114,31 @@ LinuxVolumes::MountFacts LinuxVolumes::factsFrom(const DriveCandidate &c,
 }
 
 void LinuxVolumes::beginScan(char onlyLetter) {
-    const auto deadline = ProbeClient::Clock::now() + options_.deadline;
+    (void)probe_.poll(); // late answers free their calls; a former scan's answers are done with
     if (onlyLetter >= 'a' && onlyLetter <= 'z')
         onlyLetter = static_cast<char>(onlyLetter - 'a' + 'A');
-    const bool fullScan = onlyLetter < 'C' || onlyLetter > 'Z';
+    onlyLetter_ = onlyLetter >= 'C' && onlyLetter <= 'Z' ? onlyLetter : 0;
 
     const std::vector<DriveCandidate> candidates =
         classifyMounts(mountTable_.read(), sysfs_.opticalDrives());
 
-    std::vector<Drive> found;
-    found.reserve(candidates.size());
-    std::vector<ProbeClient::Call> calls;
-    std::vector<long> fsCall(candidates.size(), -1), spaceCall(candidates.size(), -1);
-
-    for (size_t i = 0; i < candidates.size(); ++i) {
-        found.push_back(Drive{candidates[i], std::nullopt, std::nullopt});
-        DriveCandidate &c = found.back().candidate;
+    found_.clear();
+    found_.reserve(candidates.size());
+    std::map<std::string, MountFacts> stillMounted; // the cache keeps only what is mounted now
+    for (const DriveCandidate &candidate : candidates) {
+        Drive d;
+        d.candidate = candidate;
+        DriveCandidate &c = d.candidate;
         const std::string key = cacheKey(c);
         const auto cached = factsCache_.find(key);
         if (cached == factsCache_.end() && c.kind == DriveKind::FuseImage && c.imagePath.empty())
             c.imagePath = findFuseImage(c.mountPoint);
         if (cached != factsCache_.end()) {
-            found.back().facts = cached->second;
+            d.facts = cached->second;
         } else if (c.kind == DriveKind::FuseImage && c.imagePath.empty()) {
-            found.back().facts = factsFrom(c, FileSystemFacts{}); // its image could not be found
+            d.facts = factsFrom(c, FileSystemFacts{}); // its image could not be found
         } else if (!needsFileSystemProbe(c)) {
-            found.back().facts = factsFrom(c, FileSystemFacts{});
+            d.facts = factsFrom(c, FileSystemFacts{});
         } else {
             std::optional<FileSystemFacts> known;
             if (c.kind != DriveKind::FuseImage && options_.useUdev) {
@@ -147,84 +150,153 @@ void LinuxVolumes::beginScan(char onlyLetter) {
                 }
                 known = udev_.lookup(major, minor);
             }
-            if (known) {
-                found.back().facts = factsFrom(c, *known);
-            } else {
-                fsCall[i] = static_cast<long>(calls.size());
-                calls.push_back({Kind::FileSystem,
-                                 c.kind == DriveKind::FuseImage ? c.imagePath : c.deviceNode});
-            }
+            if (known)
+                d.facts = factsFrom(c, *known);
+            else if (probe_.ask({Kind::FileSystem, fileSystemPath(c)}))
+                d.factsPending = true;
+            else
+                d.factsMissed = true; // still stuck from before, or no probe
         }
-        if (fullScan && !c.mountPoint.empty()) {
-            spaceCall[i] = static_cast<long>(calls.size());
-            calls.push_back({Kind::StatVfs, c.mountPoint});
-        }
-    }
-
-    auto takeSpace = [](const std::optional<probe::Reply> &r) -> std::optional<FreeSpace> {
-        if (!r || r->error != 0)
-            return std::nullopt;
-        return FreeSpace{r->availableBlocks * r->fragmentSize, r->totalBlocks * r->fragmentSize};
-    };
-
-    const auto replies = probe_.run(calls, deadline);
-    std::map<std::string, MountFacts> stillMounted; // the cache keeps only what is mounted now
-    for (size_t i = 0; i < found.size(); ++i) {
-        Drive &d = found[i];
-        bool answered = true;
-        if (fsCall[i] >= 0) {
-            const auto &r = replies[static_cast<size_t>(fsCall[i])];
-            if (r && r->error == 0) {
-                d.facts = factsFrom(d.candidate,
-                                    FileSystemFacts{r->label, r->type, r->uuid, r->partUuid});
-            } else if (r) {
-                // Unreadable here (no permission, no signature): the /dev/disk links may still
-                // name it.
-                d.facts =
-                    factsFrom(d.candidate, d.candidate.kind == DriveKind::FuseImage
-                                               ? FileSystemFacts{}
-                                               : UdevFacts::fromDiskLinks(d.candidate.deviceNode,
-                                                                          options_.diskLinks));
-            } else {
-                // No answer in time: unreadable this scan. A block device cannot even be
-                // named yet; an image is still known by its path.
-                answered = false;
-                if (d.candidate.kind == DriveKind::FuseImage)
-                    d.facts = factsFrom(d.candidate, FileSystemFacts{});
-            }
-        }
-        if (answered && spaceCall[i] >= 0)
-            d.space = takeSpace(replies[static_cast<size_t>(spaceCall[i])]);
-        if (answered && d.facts)
-            stillMounted.emplace(cacheKey(d.candidate), *d.facts);
+        if (d.factsMissed && c.kind == DriveKind::FuseImage)
+            d.facts = factsFrom(c, FileSystemFacts{}); // an image is still known by its path
+        else if (d.facts)
+            stillMounted.emplace(key, *d.facts);
+        found_.push_back(std::move(d));
     }
     factsCache_ = std::move(stillMounted);
 
-    // Letters: C is the root; the others come from the letter map, by identity.
-    drives_.fill(std::nullopt);
+    if (!onlyLetter_)
+        for (Drive &d : found_)
+            askSpace(d);
+    assignLetters();
+}
+
+std::string LinuxVolumes::fileSystemPath(const DriveCandidate &c) {
+    return c.kind == DriveKind::FuseImage ? c.imagePath : c.deviceNode;
+}
+
+void LinuxVolumes::askSpace(Drive &d) {
+    if (d.spaceAsked || d.candidate.mountPoint.empty())
+        return;
+    d.spaceAsked = true;
+    d.spacePending = probe_.ask({Kind::StatVfs, d.candidate.mountPoint});
+}
+
+// Letters: C is the root; the others come from the letter map, by identity. Run again when
+// an answer names a drive that could not be named before. New drives get their letters in
+// the order they are found, so while one is still being named, only drives that already
+// have a letter are given it.
+void LinuxVolumes::assignLetters() {
+    slots_.fill(-1);
     std::vector<std::string> identities;
-    for (const Drive &d : found)
+    for (const Drive &d : found_)
         if (!d.candidate.isRoot && d.facts)
             identities.push_back(d.facts->identity);
-    const std::map<std::string, char> letters = letters_.update(identities, options_.now());
-    for (Drive &d : found) {
+    const bool allNamed =
+        std::none_of(found_.begin(), found_.end(), [](const Drive &d) { return d.factsPending; });
+    std::map<std::string, char> letters;
+    if (allNamed) {
+        letters = letters_.update(identities, options_.now());
+    } else {
+        const LetterTable &table = letters_.table();
+        for (const std::string &identity : identities)
+            for (int i = 0; i < kMappedLetters; ++i)
+                if (table[static_cast<size_t>(i)].identity == identity) {
+                    letters.emplace(identity, indexLetter(i));
+                    break;
+                }
+    }
+    for (size_t i = 0; i < found_.size(); ++i) {
+        const Drive &d = found_[i];
         if (d.candidate.isRoot) {
-            drives_[0] = std::move(d);
+            slots_[0] = static_cast<int>(i);
         } else if (d.facts) {
             if (auto it = letters.find(d.facts->identity);
-                it != letters.end() && !drives_[static_cast<size_t>(it->second - 'C')])
-                drives_[static_cast<size_t>(it->second - 'C')] = std::move(d);
+                it != letters.end() && slots_[static_cast<size_t>(it->second - 'C')] < 0)
+                slots_[static_cast<size_t>(it->second - 'C')] = static_cast<int>(i);
         }
     }
-
     // A one-drive refresh asks only about that drive, once its letter is known.
-    if (!fullScan) {
-        auto &d = drives_[static_cast<size_t>(onlyLetter - 'C')];
-        if (d && !d->candidate.mountPoint.empty() && d->facts) {
-            const auto r = probe_.run({{Kind::StatVfs, d->candidate.mountPoint}}, deadline);
-            d->space = takeSpace(r[0]);
+    if (onlyLetter_) {
+        const int i = slots_[static_cast<size_t>(onlyLetter_ - 'C')];
+        if (i >= 0 && found_[static_cast<size_t>(i)].facts)
+            askSpace(found_[static_cast<size_t>(i)]);
+    }
+}
+
+void LinuxVolumes::takeFacts(Drive &d, const std::optional<probe::Reply> &r) {
+    d.factsPending = false;
+    if (r && r->error == 0) {
+        d.facts = factsFrom(d.candidate, FileSystemFacts{r->label, r->type, r->uuid, r->partUuid});
+    } else if (r) {
+        // Unreadable here (no permission, no signature): the /dev/disk links may still name it.
+        d.facts = factsFrom(d.candidate, d.candidate.kind == DriveKind::FuseImage
+                                             ? FileSystemFacts{}
+                                             : UdevFacts::fromDiskLinks(d.candidate.deviceNode,
+                                                                        options_.diskLinks));
+    } else {
+        // No answer in time: unreadable this scan. A block device cannot even be named yet;
+        // an image is still known by its path.
+        d.factsMissed = true;
+        if (d.candidate.kind == DriveKind::FuseImage)
+            d.facts = factsFrom(d.candidate, FileSystemFacts{});
+        return;
+    }
+    factsCache_[cacheKey(d.candidate)] = *d.facts;
+}
+
+bool LinuxVolumes::answered(char letter) const {
+    if (letter >= 'a' && letter <= 'z')
+        letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'C' || letter > 'Z')
+        return true;
+    const int i = slots_[static_cast<size_t>(letter - 'C')];
+    if (i < 0 || (onlyLetter_ && letter != onlyLetter_))
+        return true;
+    const Drive &d = found_[static_cast<size_t>(i)];
+    return !d.factsPending && !d.spacePending;
+}
+
+bool LinuxVolumes::waiting() const {
+    return std::any_of(found_.begin(), found_.end(),
+                       [](const Drive &d) { return d.factsPending || d.spacePending; });
+}
+
+std::vector<char> LinuxVolumes::takeAnswers() {
+    const std::vector<ProbeClient::Settled> settled = probe_.poll();
+    if (settled.empty())
+        return {};
+    const std::array<int, 24> slotsBefore = slots_;
+    std::array<bool, 24> answeredBefore{};
+    for (size_t i = 0; i < 24; ++i)
+        answeredBefore[i] = answered(static_cast<char>('C' + i));
+
+    bool named = false;
+    for (const ProbeClient::Settled &s : settled) {
+        for (Drive &d : found_) {
+            if (s.call.kind == Kind::FileSystem && d.factsPending &&
+                fileSystemPath(d.candidate) == s.call.path) {
+                takeFacts(d, s.reply);
+                named = true;
+            } else if (s.call.kind == Kind::StatVfs && d.spacePending &&
+                       d.candidate.mountPoint == s.call.path) {
+                d.spacePending = false;
+                if (s.reply && s.reply->error == 0)
+                    d.space = spaceOfBlocks(s.reply->availableBlocks, s.reply->fragmentSize,
+                                            s.reply->totalBlocks);
+            }
         }
     }
+    if (named)
+        assignLetters();
+
+    std::vector<char> letters;
+    for (size_t i = 0; i < 24; ++i) {
+        const char l = static_cast<char>('C' + i);
+        if (answered(l) && (!answeredBefore[i] || slots_[i] != slotsBefore[i]))
+            letters.push_back(l);
+    }
+    return letters;
 }
 
 const LinuxVolumes::Drive *LinuxVolumes::drive(char letter) const {
@@ -232,8 +304,8 @@ const LinuxVolumes::Drive *LinuxVolumes::drive(char letter) const {
         letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'C' || letter > 'Z')
         return nullptr;
-    const auto &d = drives_[static_cast<size_t>(letter - 'C')];
-    return d ? &*d : nullptr;
+    const int i = slots_[static_cast<size_t>(letter - 'C')];
+    return i < 0 ? nullptr : &found_[static_cast<size_t>(i)];
 }
 
 int LinuxVolumes::driveType(char letter) {
@@ -248,14 +320,14 @@ int LinuxVolumes::driveType(char letter) {
 std::optional<VolumeInformation> LinuxVolumes::volumeInformation(char letter) {
     const Drive *d = drive(letter);
     // Only a drive that answered this scan has volume information (no disc, no answer: none).
-    if (!d || !d->facts || !d->space)
+    if (!d || !d->facts || d->factsMissed || d->spacePending || !d->space)
         return std::nullopt;
     return VolumeInformation{d->facts->label, d->facts->fileSystemName};
 }
 
 std::optional<FreeSpace> LinuxVolumes::diskFreeSpace(char letter) {
     const Drive *d = drive(letter);
-    if (!d || !d->facts)
+    if (!d || !d->facts || d->factsMissed || d->spacePending)
         return std::nullopt;
     return d->space;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The Linux stand-in for the Windows volume functions. Each beginScan() reads the mount
 // table once, decides which mounts are drives and gives them letters (LetterMap), then asks
-// dravik-probe for every call that can block, in one batch with a deadline; the queries
-// answer from what that scan found.
+// dravik-probe for every call that can block, in one batch, and returns. Answers come in
+// through takeAnswers(), each drive's within the deadline or it is unreadable for that scan;
+// a drive whose file system is not known yet gets its letter when that answer comes.
 #include "platform/volumes/DriveClassifier.h"
 #include "platform/volumes/LetterMap.h"
 #include "platform/volumes/MountTable.h"
@@ -39,6 +40,14 @@ public:
     ~LinuxVolumes() override;
 
     void beginScan(char onlyLetter = 0) override;
+    bool answered(char letter) const override;
+    std::vector<char> takeAnswers() override;
+    bool waiting() const override;
+    std::intptr_t wakeHandle() const override { return probe_.wakeDescriptor(); }
+    std::optional<std::chrono::steady_clock::time_point> wakeTime() const override {
+        return probe_.nextWake();
+    }
+    std::string takeProblem() override { return probe_.takeProblem(); }
     int driveType(char letter) override;
     std::optional<VolumeInformation> volumeInformation(char letter) override;
     std::optional<FreeSpace> diskFreeSpace(char letter) override;
@@ -49,6 +58,7 @@ public:
     // The identity the letter map knows the drive by ("" for no drive).
     std::string identity(char letter) const;
     pid_t probePid() const { return probe_.probePid(); }
+    size_t abandonedProbes() const { return probe_.abandonedProbes(); }
 
 private:
     // What stays true while a file system stays mounted: worked out once per mount.
@@ -60,13 +70,21 @@ private:
     };
     struct Drive {
         DriveCandidate candidate;
-        std::optional<MountFacts> facts; // nullopt: the medium did not answer in time
+        std::optional<MountFacts> facts; // nullopt: the medium did not answer (yet)
         std::optional<FreeSpace> space;
+        bool factsPending = false; // its file system probe is out
+        bool factsMissed = false;  // ... and did not answer in time: unreadable this scan
+        bool spaceAsked = false;
+        bool spacePending = false; // its statvfs is out
     };
 
     static std::string cacheKey(const DriveCandidate &c);
+    static std::string fileSystemPath(const DriveCandidate &c);
     MountFacts factsFrom(const DriveCandidate &c, const FileSystemFacts &fs) const;
     const Drive *drive(char letter) const;
+    void askSpace(Drive &d);
+    void takeFacts(Drive &d, const std::optional<probe::Reply> &reply);
+    void assignLetters();
 
     LinuxVolumesOptions options_;
     MountTableReader mountTable_;
@@ -75,8 +93,10 @@ private:
     ProbeClient probe_;
     std::unique_ptr<LetterStore> ownStore_;
     LetterMap letters_;
-    std::map<std::string, MountFacts> factsCache_;
-    std::array<std::optional<Drive>, 24> drives_; // C..Z
+    std::map<std::string, MountFacts> factsCache_; // of what is mounted now
+    std::vector<Drive> found_;                     // this scan's drives, in mount table order
+    std::array<int, 24> slots_{};                  // C..Z: index into found_, -1 for none
+    char onlyLetter_ = 0;                          // 0: a full scan
 };
 
 std::unique_ptr<VolumeQueries> makeLinuxVolumes(LinuxVolumesOptions options = {});

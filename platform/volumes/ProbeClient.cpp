@@ -1,18 +1,40 @@
 #include "platform/volumes/ProbeClient.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <thread>
+#include <utility>
 
 namespace dravik::volumes {
+namespace {
+
+using namespace std::chrono_literals;
+
+// No answer is longer than four strings of the longest path: more unread bytes than this are
+// not an answer still coming in.
+constexpr size_t kInboxLimit = 8 * probe::kMaxPath;
+constexpr std::chrono::milliseconds kFirstReapCheck{20};
+constexpr std::chrono::milliseconds kLongestReapCheck{10000};
+
+// The first restart is at once (a probe killed by someone); after that they back off.
+ProbeClient::Clock::duration restartDelay(int failures) {
+    if (failures <= 1)
+        return 0ms;
+    const int doublings = std::min(failures - 2, 6);
+    return std::min<ProbeClient::Clock::duration>(500ms * (1 << doublings), 30s);
+}
+
+} // namespace
 
 std::string defaultProbePath() {
     char buf[PATH_MAX];
@@ -23,26 +45,35 @@ std::string defaultProbePath() {
     return exe.substr(0, exe.rfind('/') + 1) + "dravik-probe";
 }
 
-ProbeClient::ProbeClient(std::string probePath) : probePath_(std::move(probePath)) {}
+ProbeClient::ProbeClient(std::string probePath, Options options)
+    : probePath_(std::move(probePath)), options_(options), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {}
 
 ProbeClient::~ProbeClient() {
-    stop();
-    // A healthy probe ends as soon as it sees the socket close; give it a moment to be
-    // reaped, but never wait for one that is stuck in the kernel.
-    for (int i = 0; i < 20 && !unreaped_.empty(); ++i) {
-        std::erase_if(unreaped_, [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; });
-        if (!unreaped_.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (live_.pid > 0) {
+        ::close(live_.fd);
+        ::kill(live_.pid, SIGKILL);
+        abandoned_.push_back({live_.pid, {}, {}});
     }
+    // Reap what ends at once; one stuck in the kernel is left to init.
+    for (int i = 0; i < 20 && !abandoned_.empty(); ++i) {
+        std::erase_if(abandoned_,
+                      [](const Abandoned &a) { return ::waitpid(a.pid, nullptr, WNOHANG) != 0; });
+        if (!abandoned_.empty())
+            std::this_thread::sleep_for(1ms);
+    }
+    if (epoll_ >= 0)
+        ::close(epoll_);
 }
 
-bool ProbeClient::ensureRunning() {
-    std::erase_if(unreaped_, [](pid_t p) { return ::waitpid(p, nullptr, WNOHANG) != 0; });
-    if (fd_ >= 0)
-        return true;
+bool ProbeClient::start(Clock::time_point now) {
     int sv[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+        ++failures_;
+        nextStart_ = now + restartDelay(failures_);
+        fail("could not be started (" + std::string(std::strerror(errno)) + ")");
         return false;
+    }
+    ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);
 
     // The probe gets the socket as descriptor 0, /dev/null for output, and nothing else:
     // no display connection, no lock file, no store.
@@ -72,136 +103,285 @@ bool ProbeClient::ensureRunning() {
     ::close(sv[1]);
     if (rc != 0) {
         ::close(sv[0]);
+        ++failures_;
+        nextStart_ = now + restartDelay(failures_);
+        fail("could not be started (" + std::string(std::strerror(rc)) + ")");
         return false;
     }
-    fd_ = sv[0];
-    pid_ = pid;
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = sv[0];
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, sv[0], &ev);
+    live_ = Live{pid, sv[0], std::nullopt};
+    sendHeartbeat(now);
+    return live_.pid > 0;
+}
+
+bool ProbeClient::sendBytes(const std::string &bytes) {
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(live_.fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT | MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        // A full socket means the probe has stopped reading; a half-sent batch cannot be
+        // taken back, so the probe is done with either way.
+        if (n <= 0)
+            return false;
+        sent += static_cast<size_t>(n);
+    }
     return true;
 }
 
-void ProbeClient::stop() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+void ProbeClient::sendHeartbeat(Clock::time_point now) {
+    const std::uint32_t id = nextId_++;
+    std::string out;
+    probe::encode(out, probe::Request{id, probe::Kind::Heartbeat, {}});
+    if (!sendBytes(out)) {
+        abandon(now, "stopped reading its requests");
+        return;
     }
-    if (pid_ > 0) {
-        if (::waitpid(pid_, nullptr, WNOHANG) == 0)
-            unreaped_.push_back(pid_);
-        pid_ = -1;
+    live_.heartbeat = Heartbeat{id, now + options_.deadline};
+}
+
+void ProbeClient::sendHeld(Clock::time_point now) {
+    std::string out;
+    for (auto &[call, entry] : calls_) {
+        if (entry.state != State::Held)
+            continue;
+        const std::uint32_t id = nextId_++;
+        probe::encode(out, probe::Request{id, call.kind, call.path});
+        sentIds_.emplace(id, call);
+        entry.state = State::Sent;
+        entry.due = now + options_.deadline;
     }
-    // Nothing more comes from that probe: its calls are no longer pending.
-    outstanding_.clear();
-    pendingKeys_.clear();
+    if (!out.empty() && !sendBytes(out))
+        abandon(now, "stopped reading its requests");
+}
+
+void ProbeClient::settle(const Call &call, std::optional<probe::Reply> reply) {
+    settled_.push_back({call, std::move(reply)});
+}
+
+void ProbeClient::fail(const std::string &problem) {
+    if (problem_.empty())
+        problem_ = "Drives cannot be read: the drive probe " + probePath_ + " " + problem +
+                   ".\rDravik keeps trying it in the background.";
+}
+
+std::string ProbeClient::takeProblem() {
+    if (told_ || problem_.empty())
+        return {};
+    told_ = true;
+    return problem_;
+}
+
+void ProbeClient::abandon(Clock::time_point now, const std::string &why, bool reaped) {
+    const pid_t pid = live_.pid;
+    ::close(live_.fd); // leaves the epoll set with it
+    if (!reaped && pid > 0)
+        ::kill(pid, SIGKILL);
+    for (const auto &[id, call] : sentIds_) {
+        auto it = calls_.find(call);
+        if (it == calls_.end())
+            continue;
+        if (it->second.state == State::Sent)
+            settle(call, std::nullopt);
+        // Out in a process that may still be stuck in it: not asked again until that ends.
+        if (reaped)
+            calls_.erase(it);
+        else
+            it->second = Entry{State::Blocked, {}, pid};
+    }
+    sentIds_.clear();
     inbox_.clear();
-    unanswered_ = 0;
+    live_ = Live{};
+    if (!reaped)
+        abandoned_.push_back({pid, now + kFirstReapCheck, kFirstReapCheck});
+    ++failures_;
+    nextStart_ = now + restartDelay(failures_);
+    if (failures_ >= 3)
+        fail("keeps failing (it " + why + ")");
 }
 
-bool ProbeClient::isPending(probe::Kind kind, const std::string &path) const {
-    return pendingKeys_.count({kind, path}) != 0;
-}
-
-bool ProbeClient::receive(Clock::time_point until) {
-    const auto left = until - Clock::now();
-    const auto ns =
-        std::max<long long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
-    timespec timeout{static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
-    pollfd p{fd_, POLLIN, 0};
-    const int ready = ::ppoll(&p, 1, &timeout, nullptr);
-    if (ready < 0)
-        return errno == EINTR;
-    if (ready == 0)
+void ProbeClient::reap(Clock::time_point now) {
+    std::erase_if(abandoned_, [&](Abandoned &a) {
+        if (now < a.nextCheck)
+            return false;
+        const pid_t r = ::waitpid(a.pid, nullptr, WNOHANG);
+        if (r == 0) {
+            a.interval = std::min<Clock::duration>(a.interval * 2, kLongestReapCheck);
+            a.nextCheck = now + a.interval;
+            return false;
+        }
+        // Ended: what was out in it can be asked again, through the live probe.
+        std::erase_if(calls_, [&](const auto &c) {
+            return c.second.state == State::Blocked && c.second.probe == a.pid;
+        });
         return true;
+    });
+}
+
+void ProbeClient::receive(Clock::time_point now) {
+    bool closed = false;
     char chunk[16384];
     for (;;) {
-        const ssize_t n = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+        const ssize_t n = ::recv(live_.fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0) {
             inbox_.append(chunk, static_cast<size_t>(n));
-            if (static_cast<size_t>(n) < sizeof chunk)
-                return true;
+            if (inbox_.size() > kInboxLimit)
+                break;
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return true;
         if (n < 0 && errno == EINTR)
             continue;
-        return false; // closed or broken
+        closed = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+        break;
     }
-}
 
-void ProbeClient::dispatch(std::vector<std::optional<probe::Reply>> *results) {
     size_t pos = 0;
     for (;;) {
         probe::Reply reply;
         const probe::Decoded d = probe::decode(inbox_, pos, reply);
-        if (d != probe::Decoded::Complete) {
-            if (d == probe::Decoded::Invalid) {
-                stop();
-                return;
-            }
+        if (d == probe::Decoded::Invalid) {
+            abandon(now, "sent an answer that makes no sense");
+            return;
+        }
+        if (d == probe::Decoded::Incomplete)
             break;
-        }
-        auto it = outstanding_.find(reply.id);
-        if (it == outstanding_.end())
+        if (live_.heartbeat && reply.id == live_.heartbeat->id &&
+            reply.kind == probe::Kind::Heartbeat) {
+            live_.heartbeat.reset();
+            failures_ = 0;
+            sendHeld(now);
+            if (live_.pid <= 0)
+                return;
             continue;
-        pendingKeys_.erase({it->second.kind, it->second.path});
-        const long index = it->second.batchIndex;
-        outstanding_.erase(it);
-        // A late answer of an earlier batch only frees its call for the next scan.
-        if (index >= 0 && results) {
-            (*results)[static_cast<size_t>(index)] = std::move(reply);
-            --unanswered_;
         }
+        auto sent = sentIds_.find(reply.id);
+        if (sent == sentIds_.end() || sent->second.kind != reply.kind)
+            continue;
+        const Call call = sent->second;
+        sentIds_.erase(sent);
+        auto it = calls_.find(call);
+        if (it == calls_.end())
+            continue;
+        // A late answer only frees its call for the next scan.
+        if (it->second.state == State::Sent)
+            settle(call, std::move(reply));
+        calls_.erase(it);
     }
     inbox_.erase(0, pos);
+    if (inbox_.size() > kInboxLimit) {
+        abandon(now, "sent more than any answer holds");
+        return;
+    }
+    if (closed) {
+        int status = 0;
+        const pid_t pid = live_.pid;
+        // A probe that closed its end is ending: a moment later it can tell how it ended.
+        pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        for (int i = 0; i < 20 && ended == 0; ++i) {
+            std::this_thread::sleep_for(100us);
+            ended = ::waitpid(pid, &status, WNOHANG);
+        }
+        if (ended == pid) {
+            abandon(now,
+                    WIFSIGNALED(status)
+                        ? "was ended by signal " + std::to_string(WTERMSIG(status))
+                        : "ended with exit code " + std::to_string(WEXITSTATUS(status)),
+                    true);
+        } else {
+            abandon(now, "closed its connection");
+        }
+    }
 }
 
-std::vector<std::optional<probe::Reply>> ProbeClient::run(const std::vector<Call> &calls,
-                                                          Clock::time_point deadline) {
-    std::vector<std::optional<probe::Reply>> results(calls.size());
-    // Late answers that came in since the last batch free their calls first.
-    if (fd_ >= 0) {
-        if (!receive(Clock::now()))
-            stop();
-        else
-            dispatch(nullptr);
-    }
-    for (auto &o : outstanding_)
-        o.second.batchIndex = -1;
-    if (calls.empty() || !ensureRunning())
-        return results;
+void ProbeClient::failHeld() {
+    std::erase_if(calls_, [this](const auto &c) {
+        if (c.second.state != State::Held)
+            return false;
+        settle(c.first, std::nullopt);
+        return true;
+    });
+}
 
-    std::string out;
-    unanswered_ = 0;
-    for (size_t i = 0; i < calls.size(); ++i) {
-        if (!pendingKeys_.insert({calls[i].kind, calls[i].path}).second)
-            continue; // still stuck from before (or asked twice in one batch)
-        const std::uint32_t id = nextId_++;
-        outstanding_.emplace(id, Outstanding{calls[i].kind, calls[i].path, static_cast<long>(i)});
-        probe::encode(out, probe::Request{id, calls[i].kind, calls[i].path});
-        ++unanswered_;
+bool ProbeClient::ask(const Call &call) {
+    if (auto it = calls_.find(call); it != calls_.end())
+        return it->second.state == State::Held || it->second.state == State::Sent;
+    wanted_ = true;
+    const auto now = Clock::now();
+    if (live_.pid <= 0 && now >= nextStart_ && abandoned_.size() < options_.maxAbandoned)
+        start(now);
+    if (live_.pid <= 0)
+        return false;
+    // Held until the probe has shown it still answers; one heartbeat serves the whole batch.
+    calls_[call] = Entry{State::Held, now + 2 * options_.deadline, -1};
+    if (!live_.heartbeat)
+        sendHeartbeat(now);
+    if (live_.pid <= 0 && now >= nextStart_ && abandoned_.size() < options_.maxAbandoned)
+        start(now);
+    if (live_.pid <= 0) {
+        calls_.erase(call);
+        return false;
     }
-    size_t sent = 0;
-    while (sent < out.size()) {
-        const ssize_t n = ::send(fd_, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            stop(); // the probe died; the next batch starts a new one
-            return std::vector<std::optional<probe::Reply>>(calls.size());
+    return true;
+}
+
+std::vector<ProbeClient::Settled> ProbeClient::poll() {
+    const auto now = Clock::now();
+    reap(now);
+    if (live_.pid > 0)
+        receive(now);
+    if (live_.pid > 0 && live_.heartbeat && now >= live_.heartbeat->due)
+        abandon(now, "did not answer within " + std::to_string(options_.deadline.count()) + " ms");
+    for (auto &[call, entry] : calls_) {
+        if (entry.state == State::Sent && now >= entry.due) {
+            entry.state = State::Late; // stuck: not asked again until it returns
+            settle(call, std::nullopt);
         }
-        sent += static_cast<size_t>(n);
     }
-    while (unanswered_ > 0 && fd_ >= 0) {
-        if (Clock::now() >= deadline)
-            break;
-        if (!receive(deadline)) {
-            dispatch(&results);
-            stop();
-            break;
-        }
-        dispatch(&results);
-    }
-    return results;
+    std::erase_if(calls_, [&](const auto &c) {
+        if (c.second.state != State::Held || now < c.second.due)
+            return false;
+        settle(c.first, std::nullopt);
+        return true;
+    });
+    if (live_.pid <= 0 && wanted_ && now >= nextStart_ && abandoned_.size() < options_.maxAbandoned)
+        start(now);
+    if (live_.pid <= 0)
+        failHeld();
+    return std::exchange(settled_, {});
+}
+
+std::optional<ProbeClient::Clock::time_point> ProbeClient::nextWake() const {
+    std::optional<Clock::time_point> next;
+    auto consider = [&next](Clock::time_point t) {
+        if (!next || t < *next)
+            next = t;
+    };
+    if (live_.heartbeat)
+        consider(live_.heartbeat->due);
+    for (const auto &[call, entry] : calls_)
+        if (entry.state == State::Held || entry.state == State::Sent)
+            consider(entry.due);
+    for (const Abandoned &a : abandoned_)
+        consider(a.nextCheck);
+    if (live_.pid <= 0 && wanted_ && abandoned_.size() < options_.maxAbandoned)
+        consider(nextStart_);
+    if (!settled_.empty())
+        consider(Clock::now());
+    return next;
+}
+
+bool ProbeClient::isPending(probe::Kind kind, const std::string &path) const {
+    return calls_.count(Call{kind, path}) != 0;
+}
+
+bool ProbeClient::hasOutstanding() const {
+    return std::any_of(calls_.begin(), calls_.end(), [](const auto &c) {
+        return c.second.state == State::Held || c.second.state == State::Sent;
+    });
 }
 
 } // namespace dravik::volumes

@@ -1,17 +1,24 @@
 #pragma once
-// The layer's end of dravik-probe: spawns it, sends a batch of calls in one write and waits
-// for the answers until a deadline. A call that misses the deadline stays pending; the same
-// call is not sent again until its late answer has come back (which is then discarded).
+// The layer's end of dravik-probe. Nothing here ever waits: calls go out at once, answers are
+// taken in by poll() whenever wakeDescriptor() turns readable or nextWake() comes.
+//
+// Supervision: every batch is let out only after the probe has answered a heartbeat, so a
+// probe that has died, stopped or gone deaf is found out before it is handed anything. One
+// that misses its heartbeat, ends, or sends what does not decode is given up on (killed, and
+// reaped once the kernel lets it go) and a fresh one started. Calls out in a probe given up on
+// stay out until that probe has ended; restarts back off, and only a few given-up probes are
+// kept at a time.
 #include "platform/volumes/ProbeProtocol.h"
 
 #include <sys/types.h>
 
 #include <chrono>
+#include <compare>
+#include <cstdint>
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace dravik::volumes {
@@ -22,43 +29,99 @@ public:
     struct Call {
         probe::Kind kind;
         std::string path;
+        auto operator<=>(const Call &) const = default;
+    };
+    // A call that is done with: its reply, or nullopt when it missed the deadline or there
+    // was no probe to ask.
+    struct Settled {
+        Call call;
+        std::optional<probe::Reply> reply;
+    };
+    struct Options {
+        std::chrono::milliseconds deadline{1000}; // for a call once sent, and for a heartbeat
+        size_t maxAbandoned = 3;                  // probes given up on but not yet ended
     };
 
-    explicit ProbeClient(std::string probePath);
-    ~ProbeClient(); // closes the socket; never waits for a probe that is stuck
+    ProbeClient(std::string probePath, Options options);
+    explicit ProbeClient(std::string probePath) : ProbeClient(std::move(probePath), Options{}) {}
+    ~ProbeClient(); // never waits for a probe that is stuck
     ProbeClient(const ProbeClient &) = delete;
     ProbeClient &operator=(const ProbeClient &) = delete;
 
-    // One answer per call, in order: nullopt for a call that missed the deadline, one still
-    // pending from an earlier batch, or a probe that could not run.
-    std::vector<std::optional<probe::Reply>> run(const std::vector<Call> &calls,
-                                                 Clock::time_point deadline);
+    // Asks for a call; its answer comes from poll(). False when it cannot be answered this
+    // time: the same call is still out from before and past its deadline (or out in a probe
+    // given up on), or no probe can run now. Asking for a call that is out and still within
+    // its deadline joins it.
+    bool ask(const Call &call);
+    // Takes in what has arrived and works the clocks (deadlines, heartbeat, restarts, reaping).
+    std::vector<Settled> poll();
+    // When poll() must run at the latest; nullopt: only when the descriptor turns readable.
+    std::optional<Clock::time_point> nextWake() const;
+    // Readable while something waits for poll(); the same descriptor for the client's life.
+    int wakeDescriptor() const { return epoll_; }
 
     bool isPending(probe::Kind kind, const std::string &path) const;
-    pid_t probePid() const { return pid_; }
+    bool hasOutstanding() const; // any call not yet settled
+    pid_t probePid() const { return live_.pid; }
+    size_t abandonedProbes() const { return abandoned_.size(); }
+    // What keeps the drives from being read, the first time it is known; "" otherwise.
+    std::string takeProblem();
+    const std::string &probePath() const { return probePath_; }
 
 private:
-    bool ensureRunning();
-    void stop();
-    // Reads what has arrived, waiting at most until `until` for the first bytes.
-    // Returns false when the probe has gone.
-    bool receive(Clock::time_point until);
-    void dispatch(std::vector<std::optional<probe::Reply>> *results);
+    enum class State {
+        Held,    // waiting for the probe's heartbeat to go out
+        Sent,    // out, within its deadline
+        Late,    // out, past its deadline: its answer only frees it
+        Blocked, // out in a probe given up on: free once that probe has ended
+    };
+    struct Entry {
+        State state = State::Held;
+        Clock::time_point due; // Held: when to give up; Sent: the deadline
+        pid_t probe = -1;      // Blocked: the probe it is out in
+    };
+    struct Heartbeat {
+        std::uint32_t id;
+        Clock::time_point due;
+    };
+    struct Live {
+        pid_t pid = -1;
+        int fd = -1;
+        std::optional<Heartbeat> heartbeat;
+    };
+    struct Abandoned {
+        pid_t pid;
+        Clock::time_point nextCheck;
+        Clock::duration interval;
+    };
+
+    bool start(Clock::time_point now);
+    void sendHeartbeat(Clock::time_point now);
+    void sendHeld(Clock::time_point now);
+    bool sendBytes(const std::string &bytes);
+    void receive(Clock::time_point now);
+    // Gives up on the live probe; `reaped`: it has ended and been waited for already.
+    void abandon(Clock::time_point now, const std::string &why, bool reaped = false);
+    void reap(Clock::time_point now);
+    void failHeld();
+    void settle(const Call &call, std::optional<probe::Reply> reply);
+    void fail(const std::string &problem);
 
     std::string probePath_;
-    int fd_ = -1;
-    pid_t pid_ = -1;
+    Options options_;
+    int epoll_ = -1;
+    Live live_;
     std::string inbox_;
     std::uint32_t nextId_ = 1;
-    struct Outstanding {
-        probe::Kind kind;
-        std::string path;
-        long batchIndex; // -1: from an earlier batch
-    };
-    std::unordered_map<std::uint32_t, Outstanding> outstanding_;
-    std::set<std::pair<probe::Kind, std::string>> pendingKeys_;
-    size_t unanswered_ = 0; // of the current batch
-    std::vector<pid_t> unreaped_;
+    std::map<Call, Entry> calls_;                     // every call not yet returned
+    std::unordered_map<std::uint32_t, Call> sentIds_; // of the live probe
+    std::vector<Abandoned> abandoned_;
+    std::vector<Settled> settled_;
+    bool wanted_ = false; // asked once: keep a probe running from now on
+    int failures_ = 0;    // in a row, since a probe last answered its heartbeat
+    Clock::time_point nextStart_{};
+    std::string problem_;
+    bool told_ = false;
 };
 
 // Where dravik-probe is looked for by default: next to the running executable.

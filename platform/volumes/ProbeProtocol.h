@@ -4,6 +4,7 @@
 //   reply:    u32 id, u8 kind, i32 error (0 or an errno), then by kind
 //             StatVfs:    u64 f_bavail, u64 f_frsize, u64 f_blocks
 //             FileSystem: four strings (u32 length + bytes): label, type, uuid, partuuid
+//             Heartbeat:  nothing (answered at once, touching no file system)
 // Numbers are in the host's byte order: both ends are built from the same tree.
 #include <cstdint>
 #include <cstring>
@@ -12,7 +13,9 @@
 
 namespace dravik::volumes::probe {
 
-enum class Kind : std::uint8_t { StatVfs = 1, FileSystem = 2 };
+enum class Kind : std::uint8_t { StatVfs = 1, FileSystem = 2, Heartbeat = 3 };
+
+inline bool isKind(std::uint8_t k) { return k >= 1 && k <= 3; }
 
 struct Request {
     std::uint32_t id = 0;
@@ -45,7 +48,8 @@ inline void putString(std::string &out, const std::string &s) {
 }
 
 // Reads from a buffer; every get fails once the buffer runs short, so a partial message
-// is simply "not complete yet".
+// is simply "not complete yet". A string longer than its limit can never complete: the
+// message is invalid, not waited for.
 class Reader {
 public:
     Reader(const std::string &buf, size_t pos) : buf_(buf), pos_(pos) {}
@@ -59,17 +63,25 @@ public:
     }
     bool getString(std::string &s, std::uint32_t limit = kMaxPath) {
         std::uint32_t n = 0;
-        if (!get(n) || n > limit || buf_.size() - pos_ < n)
+        if (!get(n))
+            return false;
+        if (n > limit) {
+            invalid_ = true;
+            return false;
+        }
+        if (buf_.size() - pos_ < n)
             return false;
         s.assign(buf_, pos_, n);
         pos_ += n;
         return true;
     }
     size_t position() const { return pos_; }
+    bool invalid() const { return invalid_; }
 
 private:
     const std::string &buf_;
     size_t pos_;
+    bool invalid_ = false;
 };
 
 inline void encode(std::string &out, const Request &r) {
@@ -86,7 +98,7 @@ inline void encode(std::string &out, const Reply &r) {
         put(out, r.availableBlocks);
         put(out, r.fragmentSize);
         put(out, r.totalBlocks);
-    } else {
+    } else if (r.kind == Kind::FileSystem) {
         putString(out, r.label);
         putString(out, r.type);
         putString(out, r.uuid);
@@ -100,17 +112,12 @@ enum class Decoded { Complete, Incomplete, Invalid };
 inline Decoded decode(const std::string &buf, size_t &pos, Request &r) {
     Reader in(buf, pos);
     std::uint8_t kind = 0;
-    std::uint32_t n = 0;
     if (!in.get(r.id) || !in.get(kind))
         return Decoded::Incomplete;
-    if (kind != static_cast<std::uint8_t>(Kind::StatVfs) &&
-        kind != static_cast<std::uint8_t>(Kind::FileSystem))
-        return Decoded::Invalid;
-    Reader peek = in;
-    if (peek.get(n) && n > kMaxPath)
+    if (!isKind(kind))
         return Decoded::Invalid;
     if (!in.getString(r.path))
-        return Decoded::Incomplete;
+        return in.invalid() ? Decoded::Invalid : Decoded::Incomplete;
     r.kind = static_cast<Kind>(kind);
     pos = in.position();
     return Decoded::Complete;
@@ -122,8 +129,7 @@ inline Decoded decode(const std::string &buf, size_t &pos, Reply &r) {
     std::uint8_t kind = 0;
     if (!in.get(r.id) || !in.get(kind))
         return Decoded::Incomplete;
-    if (kind != static_cast<std::uint8_t>(Kind::StatVfs) &&
-        kind != static_cast<std::uint8_t>(Kind::FileSystem))
+    if (!isKind(kind))
         return Decoded::Invalid;
     r.kind = static_cast<Kind>(kind);
     if (!in.get(r.error))
@@ -131,9 +137,9 @@ inline Decoded decode(const std::string &buf, size_t &pos, Reply &r) {
     if (r.kind == Kind::StatVfs) {
         if (!in.get(r.availableBlocks) || !in.get(r.fragmentSize) || !in.get(r.totalBlocks))
             return Decoded::Incomplete;
-    } else if (!in.getString(r.label) || !in.getString(r.type) || !in.getString(r.uuid) ||
-               !in.getString(r.partUuid)) {
-        return Decoded::Incomplete;
+    } else if (r.kind == Kind::FileSystem && (!in.getString(r.label) || !in.getString(r.type) ||
+                                              !in.getString(r.uuid) || !in.getString(r.partUuid))) {
+        return in.invalid() ? Decoded::Invalid : Decoded::Incomplete;
     }
     pos = in.position();
     return Decoded::Complete;

@@ -2,9 +2,11 @@
 // The drive queries the scan makes, per letter C..Z: the stand-in for the Windows volume
 // functions (drive type, volume information, free space) and the network mapping record.
 // Standard library only. The scan talks to this interface; tests give it a double.
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dravik::volumes {
 
@@ -33,10 +35,28 @@ class VolumeQueries {
 public:
     virtual ~VolumeQueries() = default;
 
-    // Takes a fresh look at the system (the mount table is read once here). The queries
-    // below answer from that look until the next call. With a letter, only that drive is
-    // going to be asked about (a one-row refresh); 0 means all letters.
+    // Takes a fresh look at the system (the mount table is read once here) and sends out the
+    // calls that can block; it never waits for them. The queries below answer from that look
+    // until the next call. With a letter, only that drive is going to be asked about (a
+    // one-row refresh); 0 means all letters.
     virtual void beginScan(char onlyLetter = 0) = 0;
+
+    // Whether the letter's answers are in for this scan: its drive answered, missed its
+    // deadline (then it is unreadable), or there is no drive. Until then the queries below
+    // do not yet speak for it.
+    virtual bool answered(char /*letter*/) const { return true; }
+    // Takes in what has arrived, never blocking; the letters answered since the last call.
+    // Run it when wakeHandle() turns readable, and at wakeTime() at the latest.
+    virtual std::vector<char> takeAnswers() { return {}; }
+    // Whether anything of this scan is still out.
+    virtual bool waiting() const { return false; }
+    // A handle (a descriptor here) that turns readable when answers wait; -1 for none.
+    virtual std::intptr_t wakeHandle() const { return -1; }
+    virtual std::optional<std::chrono::steady_clock::time_point> wakeTime() const {
+        return std::nullopt;
+    }
+    // Why no drive can be read (the probe cannot run), the first time that is known; else "".
+    virtual std::string takeProblem() { return {}; }
 
     virtual int driveType(char letter) = 0;
     // nullopt: no drive, no medium, or the drive did not answer in time.

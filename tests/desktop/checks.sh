@@ -429,6 +429,11 @@ geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hi
 # The same under a compositing manager, where the window is also alpha-blended.
 clickthrough_composited | screenshot_composited) COMPOSITOR=xcompmgr "check_${check%_composited}" ;;
 hung_mount) check_hung_mount ;;
+ping_hang | startup_hang | probe_killed | probe_stopped | probe_garbage | no_display_xcb)
+    # shellcheck source=never_stall.sh
+    source "$here/never_stall.sh"
+    "check_$check"
+    ;;
 *) echo "unknown check: $check" >&2; exit 2 ;;
 esac
 echo "PASS: $check"

@@ -1,8 +1,17 @@
-#include "tests/support/StripFixture.h"
 #include "platform/widgets/Hints.h"
+#include "tests/support/StripFixture.h"
 
 #include "strip/pictures/DrivePictures.h"
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <set>
 
 using namespace dravik;
 using namespace dravik::testing;
@@ -276,4 +285,162 @@ TEST_F(Scan, LabelsAreStaticTextAndImagesGraphics) {
         EXPECT_EQ(accessible->role(), c.role) << c.control->objectName().toStdString();
         EXPECT_EQ(accessible->text(QAccessible::Name), c.control->accessibleName());
     }
+}
+
+// Sizes that no real drive has still read soundly: clamped, never negative.
+TEST_F(Scan, ImpossibleSizesGiveSoundTexts) {
+    add('D',
+        {volumes::DRIVE_FIXED, VolumeInformation{"", "fuse"}, FreeSpace{5000, 4000}, std::nullopt});
+    add('E', {volumes::DRIVE_FIXED, VolumeInformation{"", "fuse"},
+              FreeSpace{UINT64_MAX, UINT64_MAX}, std::nullopt});
+    strip->disks();
+    EXPECT_EQ(sizeText('D'), "4,000") << "free is never more than the total";
+    EXPECT_EQ(label(row::LSize, slotOf('D'))->hint(), " (D:) fuse" + CR + "Total Size: 4,000 b" +
+                                                          CR + "Used Size: 0 b" + CR +
+                                                          "Free Size: 4,000 b");
+    EXPECT_EQ(label(row::LSize, slotOf('E'))->hint(),
+              " (E:) fuse" + CR + "Total Size: 9,223,372,036,854,780,000 b" + CR +
+                  "Used Size: 0 b" + CR + "Free Size: 9,223,372,036,854,780,000 b");
+}
+
+namespace {
+
+// A volume layer whose answers come when the test says: a letter in `out` is still being
+// asked; answer() brings its answer in through the wake handle, as the probe's would come.
+class SlowVolumes : public FakeVolumes {
+public:
+    SlowVolumes() {
+        if (::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0)
+            ADD_FAILURE() << "no pipe";
+    }
+    ~SlowVolumes() override {
+        ::close(pipe_[0]);
+        ::close(pipe_[1]);
+    }
+    std::set<char> out;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    std::string problem;
+
+    void answer(char letter) {
+        out.erase(letter);
+        arrived_.push_back(letter);
+        (void)!::write(pipe_[1], "x", 1);
+    }
+
+    bool answered(char letter) const override { return !out.count(letter); }
+    bool waiting() const override { return !out.empty(); }
+    std::intptr_t wakeHandle() const override { return pipe_[0]; }
+    std::optional<std::chrono::steady_clock::time_point> wakeTime() const override {
+        return deadline;
+    }
+    std::vector<char> takeAnswers() override {
+        char buf[64];
+        while (::read(pipe_[0], buf, sizeof buf) > 0) {
+        }
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            deadline.reset();
+            for (char l : std::exchange(out, {})) {
+                drives[l].space.reset(); // missed it: unreadable for this scan
+                arrived_.push_back(l);
+            }
+        }
+        return std::exchange(arrived_, {});
+    }
+    std::string takeProblem() override { return std::exchange(problem, {}); }
+
+private:
+    int pipe_[2] = {-1, -1};
+    std::vector<char> arrived_;
+};
+
+class LateAnswers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.resize(422, 354);
+        auto *menu = new QMenu(&form);
+        strip = std::make_unique<DriveStrip>(&form, model, volumes,
+                                             [] { return QStringLiteral("byte"); });
+        strip->scan().setSeparators({QStringLiteral("."), QStringLiteral(",")});
+        strip->gen(menu);
+        volumes.drives['C'] = FakeDrive{};
+    }
+    FrameworkLabel *size(char letter) const {
+        return rowControl<FrameworkLabel>(&form, row::LSize, letter - 'C' + 1);
+    }
+    CanvasImage *bar(char letter) const {
+        return rowControl<CanvasImage>(&form, row::Im, letter - 'C' + 1);
+    }
+    // Lets the event loop run until `done` holds, for at most a second.
+    template <typename Done>
+    bool runUntil(Done done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        return done();
+    }
+
+    QWidget form;
+    AppModel model;
+    SlowVolumes volumes;
+    std::unique_ptr<DriveStrip> strip;
+};
+
+} // namespace
+
+TEST_F(LateAnswers, RowsAreWrittenAndLaidOutWhenTheirAnswersCome) {
+    strip->refresh(); // no D: yet
+    ASSERT_TRUE(bar('D')->isHidden());
+    volumes.out = {'D'};
+    strip->refresh();
+    EXPECT_EQ(size('C')->text(), "1,000") << "an answered drive waits for no other";
+    EXPECT_EQ(size('D')->text(), QString());
+    EXPECT_TRUE(bar('D')->isHidden());
+    EXPECT_TRUE(strip->scan().isWaiting());
+
+    volumes.drives['D'] = FakeDrive{volumes::DRIVE_FIXED, VolumeInformation{"LATE", "ext4"},
+                                    FreeSpace{2048, 4096}, std::nullopt};
+    volumes.answer('D');
+    ASSERT_TRUE(runUntil([&] { return size('D')->text() == "2,048"; }));
+    EXPECT_FALSE(bar('D')->isHidden()) << "no layout pass after the late row";
+    EXPECT_EQ(rowControl<FrameworkLabel>(&form, row::LLabel, 2)->text(), "LATE");
+    EXPECT_FALSE(strip->scan().isWaiting());
+}
+
+TEST_F(LateAnswers, RowKeepsWhatItShowsUntilItsDeadlineThenIsUnreadable) {
+    volumes.drives['D'] = FakeDrive{};
+    strip->refresh();
+    ASSERT_EQ(size('D')->text(), "1,000");
+    ASSERT_FALSE(bar('D')->isHidden());
+
+    volumes.out = {'D'};
+    volumes.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    strip->refresh();
+    EXPECT_EQ(size('D')->text(), "1,000") << "blank before its deadline";
+    ASSERT_TRUE(runUntil([&] { return size('D')->text().isEmpty(); }));
+    EXPECT_TRUE(bar('D')->isHidden()) << "no layout pass after the late row";
+    EXPECT_EQ(size('C')->text(), "1,000");
+}
+
+TEST_F(LateAnswers, BarClickedWhileAFullScanWaitsIsRescannedAfterIt) {
+    volumes.drives['E'] = FakeDrive{};
+    volumes.out = {'D'};
+    strip->disks();
+    strip->Im_Click(rowControl<CanvasImage>(&form, row::Im, 3));
+    EXPECT_EQ(volumes.scans, std::vector<char>{0}) << "the waiting scan was dropped";
+    volumes.answer('D');
+    ASSERT_TRUE(runUntil([&] { return volumes.scans.size() == 2; }));
+    EXPECT_EQ(volumes.scans, (std::vector<char>{0, 'E'}));
+}
+
+TEST_F(LateAnswers, ProblemIsToldOnceFromTheEventLoop) {
+    std::vector<QString> told;
+    strip->scan().setProblemReport([&](const QString &p) { told.push_back(p); });
+    volumes.problem = "no probe";
+    strip->disks();
+    EXPECT_TRUE(told.empty()) << "an error box opened inside the scan";
+    ASSERT_TRUE(runUntil([&] { return !told.empty(); }));
+    strip->disks();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, std::vector<QString>{"no probe"});
 }

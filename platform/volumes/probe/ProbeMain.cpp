@@ -3,8 +3,9 @@
 // and never the program with its window, tray icon and lock.
 //
 // Talks over the stream socket on descriptor 0 (see ProbeProtocol.h); one stuck call never
-// delays another (see Pool). Ends when the socket closes (a thread still stuck keeps the
-// process until its call returns; it holds nothing anyone else waits for).
+// delays another (see Pool), and a heartbeat is answered by the reading thread itself, so
+// an answer to it means this process still reads and writes. Ends when the socket closes (a thread
+// still stuck keeps the process until its call returns; it holds nothing anyone else waits for).
 #include "platform/volumes/ProbeProtocol.h"
 
 #include <blkid/blkid.h>
@@ -227,6 +228,15 @@ int main() {
                 _exit(2);
             if (d == probe::Decoded::Incomplete)
                 break;
+            if (req.kind == probe::Kind::Heartbeat) {
+                probe::Reply alive;
+                alive.id = req.id;
+                alive.kind = probe::Kind::Heartbeat;
+                std::string out;
+                probe::encode(out, alive);
+                sendAll(out);
+                continue;
+            }
             batch.push_back(std::move(req));
         }
         buf.erase(0, pos);

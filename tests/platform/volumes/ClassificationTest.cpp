@@ -82,7 +82,7 @@ protected:
         o.probePath = DRAVIK_PROBE_PATH;
         o.letterStore = &store_;
         volumes_ = std::make_unique<LinuxVolumes>(o);
-        volumes_->beginScan();
+        test::scan(*volumes_);
     }
     TempDir sys_;
     MemoryLetterStore store_;
@@ -149,10 +149,10 @@ TEST_F(FixtureScanTest, IdentitiesFollowTheKindOfDrive) {
 
 TEST_F(FixtureScanTest, ScanningAgainChangesNothingAndWritesNothing) {
     const int saves = store_.saves();
-    volumes_->beginScan();
+    test::scan(*volumes_);
     EXPECT_EQ(store_.saves(), saves);
     EXPECT_EQ(volumes_->mountPoint('J'), "/mnt/My Disk");
-    volumes_->beginScan('J');
+    test::scan(*volumes_, 'J');
     EXPECT_EQ(volumes_->mountPoint('J'), "/mnt/My Disk");
     EXPECT_EQ(volumes_->driveType('j'), DRIVE_FIXED);
 }
@@ -172,7 +172,7 @@ TEST(StackedMountsTest, OneRowPerDeviceWhereItCanBeReached) {
     o.probePath = DRAVIK_PROBE_PATH;
     o.letterStore = &store;
     LinuxVolumes v(o);
-    v.beginScan();
+    test::scan(v);
     const std::vector<std::pair<std::string, int>> expected = {
         {"/", DRIVE_FIXED},
         {"/mnt/ram", DRIVE_RAMDISK},           // its bind mount at /mnt/ram-again not again

@@ -1,5 +1,7 @@
 // A FUSE file system for the deadline tests: an empty root whose statfs does not answer
 // while a flag file exists. Usage: dravik-test-hangfs <flag file> <mount point> -f
+// Its sizes are 1000 blocks of 4096 bytes, 600 free, 500 available, unless a file named
+// <flag file>.sizes holds "fragment-size blocks free available" to report instead.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -8,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -42,6 +45,14 @@ int statFs(const char *, struct statvfs *st) {
     st->f_bfree = 600;
     st->f_bavail = 500;
     st->f_namemax = 255;
+    std::ifstream sizes(flagFile + ".sizes");
+    unsigned long long fragment = 0, blocks = 0, free = 0, available = 0;
+    if (sizes >> fragment >> blocks >> free >> available) {
+        st->f_frsize = fragment;
+        st->f_blocks = blocks;
+        st->f_bfree = free;
+        st->f_bavail = available;
+    }
     return 0;
 }
 

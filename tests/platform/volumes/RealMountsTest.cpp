@@ -4,6 +4,7 @@
 #include "platform/volumes/LinuxVolumes.h"
 #include "platform/volumes/ProbeClient.h"
 #include "platform/volumes/RegistryLetterStore.h"
+#include "tests/platform/volumes/MountFixtures.h"
 #include "tests/platform/volumes/TestSupport.h"
 
 #include <climits>
@@ -23,89 +24,18 @@
 #include <thread>
 
 namespace dravik::volumes {
-namespace {
-
-using Clock = std::chrono::steady_clock;
-using test::haveTool;
-using test::run;
-using test::TempDir;
 
 bool inPrivateNamespace = false;
 std::string namespaceProblem = "not root";
 
-#define REQUIRE_NAMESPACE()                                                                        \
-    do {                                                                                           \
-        if (!inPrivateNamespace)                                                                   \
-            GTEST_SKIP() << "needs a private mount namespace: " << namespaceProblem;               \
-    } while (0)
-
-#define REQUIRE_TOOL(name)                                                                         \
-    do {                                                                                           \
-        if (!haveTool(name))                                                                       \
-            GTEST_SKIP() << name << " is not installed";                                           \
-    } while (0)
-
-char letterOf(VolumeQueries &v, const std::string &mountPoint) {
-    for (char l = 'C'; l <= 'Z'; ++l)
-        if (v.mountPoint(l) == mountPoint)
-            return l;
-    return 0;
-}
-
-long long millisSince(Clock::time_point t) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
-}
-
-class RealMountsTest : public ::testing::Test {
-protected:
-    void TearDown() override {
-        for (auto it = mounts_.rbegin(); it != mounts_.rend(); ++it)
-            ::umount2(it->c_str(), MNT_DETACH);
-    }
-
-    std::unique_ptr<LinuxVolumes> makeVolumes(LetterStore *store = nullptr) {
-        LinuxVolumesOptions o;
-        o.probePath = DRAVIK_PROBE_PATH;
-        o.letterStore = store ? store : &store_;
-        o.now = [this] { return now_; };
-        return std::make_unique<LinuxVolumes>(o);
-    }
-
-    std::string dir(const std::string &name) {
-        const std::string path = tmp_ / name;
-        std::filesystem::create_directories(path);
-        return path;
-    }
-
-    void mountTmpfs(const std::string &target, const std::string &size = "1m") {
-        ASSERT_EQ(::mount("tmpfs", target.c_str(), "tmpfs", 0, ("size=" + size).c_str()), 0)
-            << target;
-        mounts_.push_back(target);
-    }
-
-    // Runs a mount command and remembers its target for clean-up.
-    void mountWith(const std::string &command, const std::string &target) {
-        ASSERT_TRUE(run(command)) << command;
-        mounts_.push_back(target);
-    }
-
-    void unmount(const std::string &target) {
-        ASSERT_EQ(::umount2(target.c_str(), 0), 0) << target;
-        std::erase(mounts_, target);
-    }
-
-    TempDir tmp_;
-    MemoryLetterStore store_;
-    std::int64_t now_ = 1000;
-    std::vector<std::string> mounts_;
-};
+namespace {
 
 TEST_F(RealMountsTest, RamDiskHasItsExactSize) {
     REQUIRE_NAMESPACE();
     const std::string target = dir("ram");
     mountTmpfs(target, "12m");
     auto v = makeVolumes();
-    v->beginScan();
+    scan(*v);
     const char l = letterOf(*v, target);
     ASSERT_NE(l, 0);
     EXPECT_GT(l, 'C');
@@ -124,7 +54,7 @@ TEST_F(RealMountsTest, RamDiskHasItsExactSize) {
 TEST_F(RealMountsTest, RootIsC) {
     REQUIRE_NAMESPACE();
     auto v = makeVolumes();
-    v->beginScan();
+    scan(*v);
     EXPECT_EQ(v->mountPoint('C'), "/");
     EXPECT_TRUE(v->diskFreeSpace('C'));
 }
@@ -142,7 +72,7 @@ TEST_F(RealMountsTest, BindMountsAndMountsOnTopGiveOneRowPerDevice) {
     mountTmpfs(stacked, "5m"); // hides the first one
 
     auto v = makeVolumes();
-    v->beginScan();
+    scan(*v);
     EXPECT_NE(letterOf(*v, ram), 0);
     EXPECT_EQ(letterOf(*v, bound), 0);
     int rows = 0;
@@ -160,7 +90,7 @@ TEST_F(RealMountsTest, MountPointsWithEscapedCharactersAreReadLikeAnyOther) {
     const std::string odd = dir("My Ram\\disk\tÉté");
     mountTmpfs(odd, "4m");
     auto v = makeVolumes();
-    v->beginScan();
+    scan(*v);
     const char l = letterOf(*v, odd);
     ASSERT_NE(l, 0);
     ASSERT_TRUE(v->diskFreeSpace(l));
@@ -178,7 +108,7 @@ TEST_F(RealMountsTest, GvfsOptionsGivenToMountAreHonoured) {
     mountWith("mount -t tmpfs -o size=1m tmpfs " + plain, plain);
     mountWith("mount -t tmpfs -o size=1m,x-gvfs-show tmpfs /run/shown", "/run/shown");
     auto v = makeVolumes();
-    v->beginScan();
+    scan(*v);
     EXPECT_EQ(letterOf(*v, hidden), 0);
     EXPECT_NE(letterOf(*v, plain), 0);
     EXPECT_NE(letterOf(*v, "/run/shown"), 0);
@@ -210,7 +140,7 @@ TEST_P(LoopImageTest, LabelAndFileSystemOfALoopMount) {
 
     // udev keeps no records of loop devices made here: the label comes from libblkid.
     auto v = makeVolumes();
-    v->beginScan();
+    scan(*v);
     const char l = letterOf(*v, target);
     ASSERT_NE(l, 0);
     const auto info = v->volumeInformation(l);
@@ -253,7 +183,7 @@ TEST_F(RealMountsTest, LabelFromTheUdevDatabaseComesFirst) {
                             "E:ID_FS_LABEL=My_Disk_2_\xc3\x9c\n"
                             "E:ID_FS_LABEL_ENC=My\\x20Disk\\x2f2\\x20\xc3\x9c\n");
     auto v = makeVolumes();
-    v->beginScan();
+    scan(*v);
     const char l = letterOf(*v, target);
     ASSERT_NE(l, 0);
     ASSERT_TRUE(v->volumeInformation(l));
@@ -271,7 +201,7 @@ TEST_F(RealMountsTest, VfatImageThroughFusefat) {
     ASSERT_TRUE(run("mkfs.vfat -C " + image + " 4096 -n DRAVIKFAT"));
     mountWith("fusefat -o ro " + image + " " + target, target);
     auto v = makeVolumes();
-    v->beginScan();
+    scan(*v);
     const char l = letterOf(*v, target);
     ASSERT_NE(l, 0);
     const auto info = v->volumeInformation(l);
@@ -294,7 +224,7 @@ TEST_F(RealMountsTest, IsoImageThroughFuseisoIsOptical) {
     // Relative paths, as a user types them: the image is found from the FUSE process.
     mountWith("cd " + tmp_.path() + " && fuseiso -n disc.iso iso", target);
     auto v = makeVolumes();
-    v->beginScan();
+    scan(*v);
     const char l = letterOf(*v, target);
     ASSERT_NE(l, 0);
     EXPECT_EQ(v->driveType(l), DRIVE_CDROM);
@@ -315,30 +245,30 @@ TEST_F(RealMountsTest, ImageKeepsItsLetterWhenUnmountedRemountedAndAfterARestart
     char letter = 0;
     {
         auto v = makeVolumes(&store);
-        v->beginScan();
+        scan(*v);
         letter = letterOf(*v, first);
         ASSERT_NE(letter, 0);
 
         unmount(first);
-        v->beginScan();
+        scan(*v);
         EXPECT_EQ(v->driveType(letter), DRIVE_NO_ROOT_DIR);
         EXPECT_FALSE(v->volumeInformation(letter));
         EXPECT_FALSE(v->diskFreeSpace(letter));
 
         const std::string other = dir("other");
         mountTmpfs(other);
-        v->beginScan();
+        scan(*v);
         EXPECT_NE(letterOf(*v, other), letter); // the absent image's letter is reserved
 
         const std::string second = dir("second");
         mountWith("mount -o loop " + image + " " + second, second);
-        v->beginScan();
+        scan(*v);
         EXPECT_EQ(letterOf(*v, second), letter);
         EXPECT_EQ(v->volumeInformation(letter)->volumeName, "KEEP");
     }
     RegistryLetterStore reopened(tmp_ / "registry.reg");
     auto restarted = makeVolumes(&reopened);
-    restarted->beginScan();
+    scan(*restarted);
     EXPECT_EQ(letterOf(*restarted, tmp_ / "second"), letter);
     EXPECT_TRUE(store.takeProblems().empty());
 }
@@ -346,7 +276,7 @@ TEST_F(RealMountsTest, ImageKeepsItsLetterWhenUnmountedRemountedAndAfterARestart
 TEST_F(RealMountsTest, LettersRunningOutTakeOverTheDriveUnseenLongest) {
     REQUIRE_NAMESPACE();
     auto v = makeVolumes();
-    v->beginScan();
+    scan(*v);
     int used = 0;
     for (char l = 'D'; l <= 'Z'; ++l)
         used += v->driveType(l) != DRIVE_NO_ROOT_DIR;
@@ -356,7 +286,7 @@ TEST_F(RealMountsTest, LettersRunningOutTakeOverTheDriveUnseenLongest) {
         rams.push_back(dir("r" + std::to_string(i)));
         mountTmpfs(rams.back());
     }
-    v->beginScan();
+    scan(*v);
     for (int i = 0; i < free; ++i)
         EXPECT_NE(letterOf(*v, rams[static_cast<size_t>(i)]), 0) << rams[static_cast<size_t>(i)];
     EXPECT_EQ(letterOf(*v, rams.back()), 0); // all letters held by present drives
@@ -365,16 +295,16 @@ TEST_F(RealMountsTest, LettersRunningOutTakeOverTheDriveUnseenLongest) {
     const char second = letterOf(*v, rams[1]);
     now_ = 2000;
     unmount(rams[1]); // away since 2000
-    v->beginScan();
+    scan(*v);
     EXPECT_EQ(letterOf(*v, rams.back()), second); // the one left over gets the freed letter
     now_ = 3000;
     unmount(rams[0]); // away since 3000
-    v->beginScan();
+    scan(*v);
     const std::string newcomer = dir("newcomer");
     const std::string later = dir("later");
     mountTmpfs(newcomer);
     now_ = 4000;
-    v->beginScan();
+    scan(*v);
     EXPECT_EQ(letterOf(*v, newcomer), first);
     EXPECT_EQ(letterOf(*v, later), 0);
 }
@@ -391,22 +321,22 @@ TEST_F(RealMountsTest, ReadOnlyStoreKeepsLettersInMemoryAndTellsOnce) {
     ::testing::internal::CaptureStderr();
     const std::string a = dir("a"), b = dir("b"), c = dir("c");
     mountTmpfs(a);
-    v->beginScan();
+    scan(*v);
     const char first = letterOf(*v, a);
     ASSERT_NE(first, 0);
     mountTmpfs(b);
     for (int i = 0; i < 3; ++i)
-        v->beginScan();
+        scan(*v);
     const char second = letterOf(*v, b);
     EXPECT_NE(second, 0);
     EXPECT_NE(second, first);
     EXPECT_EQ(letterOf(*v, a), first);
     unmount(a);
     mountTmpfs(c);
-    v->beginScan();
+    scan(*v);
     EXPECT_NE(letterOf(*v, c), first); // still held for the drive that went away
     mountTmpfs(a);
-    v->beginScan();
+    scan(*v);
     EXPECT_EQ(letterOf(*v, a), first);
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_LE(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
@@ -423,7 +353,7 @@ TEST_F(RealMountsTest, LetterPinnedByEditingTheStoreFile) {
     const std::string path = tmp_ / "registry.reg";
     RegistryLetterStore store(path);
     auto v = makeVolumes(&store);
-    v->beginScan();
+    scan(*v);
     const char was = letterOf(*v, ram);
     ASSERT_NE(was, 0);
     char pin = 0;
@@ -443,68 +373,19 @@ TEST_F(RealMountsTest, LetterPinnedByEditingTheStoreFile) {
     text[at + from.find(':') - 1] = pin;
     std::ofstream(path, std::ios::in | std::ios::out) << text; // in place, as an editor may
 
-    v->beginScan();
+    scan(*v);
     EXPECT_EQ(letterOf(*v, ram), pin);
     EXPECT_EQ(v->driveType(was), DRIVE_NO_ROOT_DIR);
     RegistryLetterStore reopened(path);
     auto restarted = makeVolumes(&reopened);
-    restarted->beginScan();
+    scan(*restarted);
     EXPECT_EQ(letterOf(*restarted, ram), pin);
 }
-
-// A mount whose statfs never answers until the test lets it.
-class HungMountTest : public RealMountsTest {
-protected:
-    void SetUp() override {
-        if (!inPrivateNamespace)
-            GTEST_SKIP() << "needs a private mount namespace: " << namespaceProblem;
-        if (std::string(DRAVIK_HANGFS_PATH).empty())
-            GTEST_SKIP() << "built without libfuse3 (libfuse3-dev)";
-        if (::access("/dev/fuse", R_OK | W_OK) != 0)
-            GTEST_SKIP() << "no /dev/fuse";
-        flag_ = tmp_ / "hold";
-        test::writeFile(flag_, "");
-        hung_ = dir("hung");
-        server_ = ::fork();
-        if (server_ == 0) {
-            ::execl(DRAVIK_HANGFS_PATH, "dravik-test-hangfs", flag_.c_str(), hung_.c_str(), "-f",
-                    nullptr);
-            _exit(127);
-        }
-        for (int i = 0; i < 500 && !mounted(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(mounted()) << "the FUSE test file system did not mount";
-        healthy_ = dir("healthy");
-        mountTmpfs(healthy_, "2m");
-    }
-    void TearDown() override {
-        release();
-        if (!hung_.empty())
-            ::umount2(hung_.c_str(), MNT_DETACH);
-        if (server_ > 0) {
-            ::kill(server_, SIGTERM);
-            ::waitpid(server_, nullptr, 0);
-        }
-        RealMountsTest::TearDown();
-    }
-    bool mounted() const {
-        std::ifstream in("/proc/self/mountinfo");
-        std::string line;
-        while (std::getline(in, line))
-            if (line.find(" " + hung_ + " ") != std::string::npos)
-                return true;
-        return false;
-    }
-    void release() { std::filesystem::remove(flag_); }
-
-    std::string flag_, hung_, healthy_;
-    pid_t server_ = -1;
-};
 
 TEST_F(HungMountTest, ScanKeepsItsDeadlineAndTheDriveReadsAgainOnceItAnswers) {
     auto v = makeVolumes();
     auto t = Clock::now();
-    v->beginScan();
+    scan(*v);
     const long long firstScan = millisSince(t);
     EXPECT_LT(firstScan, 1500);
     const char hung = letterOf(*v, hung_);
@@ -519,7 +400,7 @@ TEST_F(HungMountTest, ScanKeepsItsDeadlineAndTheDriveReadsAgainOnceItAnswers) {
 
     // The stuck call is not sent again, so the next scan does not wait for it.
     t = Clock::now();
-    v->beginScan();
+    scan(*v);
     EXPECT_LT(millisSince(t), 200);
     EXPECT_FALSE(v->diskFreeSpace(hung));
     EXPECT_TRUE(v->diskFreeSpace(healthy));
@@ -532,7 +413,7 @@ TEST_F(HungMountTest, ScanKeepsItsDeadlineAndTheDriveReadsAgainOnceItAnswers) {
     std::optional<FreeSpace> space;
     for (int i = 0; i < 100 && !space; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        v->beginScan();
+        scan(*v);
         space = v->diskFreeSpace(hung);
     }
     ASSERT_TRUE(space);
@@ -540,6 +421,30 @@ TEST_F(HungMountTest, ScanKeepsItsDeadlineAndTheDriveReadsAgainOnceItAnswers) {
     EXPECT_EQ(space->freeBytes, 500u * 4096);
     ASSERT_TRUE(v->volumeInformation(hung));
     EXPECT_EQ(v->volumeInformation(hung)->fileSystemName, "dravik-test-hangfs");
+}
+
+// A file system may report any counts: sizes past 64 bits are clamped, not wrapped, and
+// free space is never more than the total.
+TEST_F(HungMountTest, HugeAndContradictoryCountsGiveSoundSizes) {
+    const struct {
+        const char *what;
+        const char *sizes; // fragment size, blocks, free, available
+        std::uint64_t free, total;
+    } cases[] = {
+        {"2^62 blocks of 4 KiB", "4096 4611686018427387904 4611686018427387904 4611686018427387904",
+         UINT64_MAX, UINT64_MAX},
+        {"more available than total", "4096 1000 3000 2000", 1000u * 4096, 1000u * 4096},
+    };
+    release();
+    for (const auto &c : cases) {
+        test::writeFile(flag_ + ".sizes", c.sizes);
+        auto v = makeVolumes();
+        scan(*v);
+        const auto space = v->diskFreeSpace(letterOf(*v, hung_));
+        ASSERT_TRUE(space) << c.what;
+        EXPECT_EQ(space->freeBytes, c.free) << c.what;
+        EXPECT_EQ(space->totalBytes, c.total) << c.what;
+    }
 }
 
 TEST_F(HungMountTest, ProgramEndsWhileTheProbeIsStuck) {
@@ -550,7 +455,7 @@ TEST_F(HungMountTest, ProgramEndsWhileTheProbeIsStuck) {
         ::close(report[0]);
         {
             auto v = makeVolumes();
-            v->beginScan();
+            scan(*v);
             const bool stuck = !v->diskFreeSpace(letterOf(*v, hung_));
             const char answer = stuck ? 'S' : 'A';
             if (::write(report[1], &answer, 1) != 1)
@@ -600,8 +505,8 @@ ProbeActivity activityOf(pid_t pid) {
 
 TEST_F(HungMountTest, ProbeNeitherSpinsNorAddsThreadsWhileACallStaysStuck) {
     auto v = makeVolumes();
-    v->beginScan();
-    v->beginScan();
+    scan(*v);
+    scan(*v);
     const pid_t probe = v->probePid();
     ASSERT_GT(probe, 0);
     const int threads = activityOf(probe).threads;
@@ -609,7 +514,7 @@ TEST_F(HungMountTest, ProbeNeitherSpinsNorAddsThreadsWhileACallStaysStuck) {
     // Scans keep coming while the mount hangs: the stuck call is not issued again, so no
     // thread is added for it.
     for (int i = 0; i < 20; ++i) {
-        v->beginScan();
+        scan(*v);
         EXPECT_FALSE(v->diskFreeSpace(letterOf(*v, hung_)));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -618,31 +523,6 @@ TEST_F(HungMountTest, ProbeNeitherSpinsNorAddsThreadsWhileACallStaysStuck) {
     const long long before = activityOf(probe).wakeUps;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_LT(activityOf(probe).wakeUps - before, 20);
-}
-
-// A late answer frees its call; it is never taken for the answer to a later request.
-TEST_F(HungMountTest, LateAnswerIsNotTakenForALaterRequest) {
-    ProbeClient probe(DRAVIK_PROBE_PATH);
-    const ProbeClient::Call stuck{probe::Kind::StatVfs, hung_};
-    const ProbeClient::Call healthy{probe::Kind::StatVfs, healthy_};
-    auto replies = probe.run({stuck}, Clock::now() + std::chrono::milliseconds(200));
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_FALSE(replies[0]);
-    EXPECT_TRUE(probe.isPending(stuck.kind, stuck.path));
-
-    replies = probe.run({stuck, healthy}, Clock::now() + std::chrono::milliseconds(500));
-    EXPECT_FALSE(replies[0]); // still stuck: not asked again
-    ASSERT_TRUE(replies[1]);
-
-    release();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // its answer is on the way
-    replies = probe.run({healthy}, Clock::now() + std::chrono::milliseconds(500));
-    ASSERT_TRUE(replies[0]);
-    EXPECT_EQ(replies[0]->totalBlocks * replies[0]->fragmentSize, 2u * 1024 * 1024);
-    EXPECT_FALSE(probe.isPending(stuck.kind, stuck.path));
-    replies = probe.run({stuck}, Clock::now() + std::chrono::milliseconds(500));
-    ASSERT_TRUE(replies[0]); // asked again, and answered now
-    EXPECT_EQ(replies[0]->totalBlocks * replies[0]->fragmentSize, 1000u * 4096);
 }
 
 // What a descriptor of the probe refers to ("" if it has none by that number).
@@ -663,7 +543,7 @@ TEST(ProbeTest, ProbeHoldsNothingOfTheProgram) {
     o.probePath = DRAVIK_PROBE_PATH;
     o.letterStore = &store;
     LinuxVolumes v(o);
-    v.beginScan();
+    scan(v);
     ASSERT_TRUE(v.diskFreeSpace('C'));
     const pid_t probe = v.probePid();
     std::vector<int> held;
@@ -687,13 +567,13 @@ TEST(ProbeTest, EndedProbesAreReaped) {
     pid_t last = -1;
     {
         LinuxVolumes v(o);
-        v.beginScan();
+        scan(v);
         const pid_t killed = v.probePid();
         ASSERT_GT(killed, 0);
         ::kill(killed, SIGKILL); // dies on its own, as far as the layer knows
         for (int i = 0; i < 3; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            v.beginScan();
+            scan(v);
         }
         EXPECT_TRUE(v.diskFreeSpace('C'));
         errno = 0;
@@ -713,13 +593,13 @@ TEST(ProbeTest, DeadProbeIsStartedAgain) {
     o.probePath = DRAVIK_PROBE_PATH;
     o.letterStore = &store;
     LinuxVolumes v(o);
-    v.beginScan();
+    scan(v);
     ASSERT_TRUE(v.diskFreeSpace('C'));
     const pid_t first = v.probePid();
     ASSERT_GT(first, 0);
     ::kill(first, SIGKILL);
     ::waitpid(first, nullptr, 0);
-    v.beginScan();
+    scan(v);
     EXPECT_TRUE(v.diskFreeSpace('C'));
     EXPECT_NE(v.probePid(), first);
     EXPECT_GT(v.probePid(), 0);
@@ -732,7 +612,7 @@ TEST(ProbeTest, MissingProbeMakesDrivesUnreadableNotACrash) {
     o.letterStore = &store;
     LinuxVolumes v(o);
     const auto t = Clock::now();
-    v.beginScan();
+    scan(v);
     EXPECT_LT(millisSince(t), 1500);
     EXPECT_EQ(v.mountPoint('C'), "/");
     EXPECT_FALSE(v.diskFreeSpace('C'));

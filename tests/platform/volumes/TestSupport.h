@@ -1,8 +1,14 @@
 #pragma once
-// Small helpers shared by the volume tests: temporary directories, shell commands, files.
+// Small helpers shared by the volume tests: temporary directories, shell commands, files,
+// and scans run to the end as the program's event loop runs them.
+#include "platform/volumes/VolumeQueries.h"
+
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +49,40 @@ inline bool haveTool(const std::string &name) { return run("command -v " + name)
 
 inline std::string fixture(const std::string &name) {
     return std::string(DRAVIK_VOLUMES_FIXTURES) + "/" + name;
+}
+
+// Takes in answers until nothing of the scan is out, waiting on the layer's own handle and
+// clock as the program's event loop does. Gives up after `limit`.
+inline void settle(VolumeQueries &v,
+                   std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    v.takeAnswers();
+    while (v.waiting() && std::chrono::steady_clock::now() < end) {
+        auto until = end;
+        if (const auto wake = v.wakeTime(); wake && *wake < until)
+            until = *wake;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        pollfd p{static_cast<int>(v.wakeHandle()), POLLIN, 0};
+        ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count() + 1)));
+        v.takeAnswers();
+    }
+}
+
+// One scan, as the program makes it, with every answer in (or its deadline passed).
+inline void scan(VolumeQueries &v, char onlyLetter = 0) {
+    v.beginScan(onlyLetter);
+    settle(v);
+}
+
+// Keeps taking in answers (and so supervising the probe) for a while.
+inline void pumpFor(VolumeQueries &v, std::chrono::milliseconds time) {
+    const auto end = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{static_cast<int>(v.wakeHandle()), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        v.takeAnswers();
+    }
 }
 
 } // namespace dravik::volumes::test

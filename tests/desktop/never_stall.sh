@@ -1,0 +1,206 @@
+# Checks that the window never waits on a drive or on its probe; sourced by checks.sh, which
+# has set up the session helpers. Needs root for the mounts (a private mount namespace).
+#   DRAVIK_HANGFS: the hanging test file system; DRAVIK_PING_WATCH: ping_watch;
+#   DRAVIK_GARBAGE_PROBE: a probe that answers garbage.
+
+in_private_mounts() {
+    [[ -n "${DRAVIK_HANGFS:-}" && -x "$DRAVIK_HANGFS" ]] || { echo "SKIP: no hanging test file system built" >&2; exit $SKIP; }
+    if [[ -z "${DRAVIK_CHECK_NAMESPACE:-}" ]]; then
+        ((EUID == 0)) || { echo "SKIP: the test mounts need root" >&2; exit $SKIP; }
+        command -v unshare >/dev/null || { echo "SKIP: unshare is not installed" >&2; exit $SKIP; }
+        DRAVIK_CHECK_NAMESPACE=1 exec unshare -m --propagation private bash "$0" "$check" "$dravik" "$under_window" "$screenshot_out"
+    fi
+    require_tools findmnt
+}
+
+# A refresh every second, so that each scan meets what the check changes at once.
+fast_refresh() {
+    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_LOCAL_MACHINE\Software\Olmesta Corporation\Dravik]' '"UpdateTime"="1"' '' >"$DRAVIK_REGISTRY"
+}
+
+# mount_hangfs N: a file system at $work/hungN that hangs while $work/hangN.flag exists.
+mount_hangfs() {
+    mkdir -p "$work/hung$1"
+    spawn "$DRAVIK_HANGFS" "$work/hang$1.flag" "$work/hung$1" -f
+    wait_until 10 findmnt "$work/hung$1" >/dev/null || fail "the hanging file system $1 did not mount"
+}
+release_hangs() { rm -f "$work"/hang*.flag; }
+
+# ping_for SECONDS: pings the gadget every 50 ms in the background; ping_result gives the worst.
+ping_for() {
+    "$DRAVIK_PING_WATCH" "$gadget_win" "$1" 50 >"$work/ping" &
+    ping_pid=$!
+    session_pids+=("$ping_pid")
+}
+ping_result() {
+    wait "$ping_pid"
+    read -r _ worst _ answered _ sent <"$work/ping" || fail "no answer from ping_watch"
+    ((answered > 0)) || fail "the gadget answered none of $sent pings"
+}
+
+check_ping_hang() {
+    in_private_mounts
+    [[ -x "${DRAVIK_PING_WATCH:-}" ]] || { echo "SKIP: ping_watch is not built" >&2; exit $SKIP; }
+    start_session
+    fast_refresh
+    local i
+    for i in 1 2 3 4 5; do mount_hangfs $i; done
+    start_gadget
+    sleep 2
+    ping_for 4
+    sleep 0.5
+    touch "$work/hang1.flag" # a drive starts to hang
+    ping_result
+    local one=$worst
+    ((one <= 100)) || fail "a ping waited $one ms while a new hang appeared"
+    release_hangs
+    sleep 3 # its stuck call returns and the drive reads again
+    ping_for 4
+    sleep 0.5
+    for i in 1 2 3 4 5; do touch "$work/hang$i.flag"; done
+    ping_result
+    ((worst <= 100)) || fail "a ping waited $worst ms while five drives began to hang"
+    release_hangs
+    note "worst ping answer: $one ms as one drive began to hang, $worst ms as five did ($answered of $sent answered)"
+}
+
+# Milliseconds from launch to the window mapped; the gadget is ended again.
+time_to_map() {
+    local started pid
+    started=$(now_ms)
+    "$dravik" 2>>"$work/session.log" &
+    pid=$!
+    session_pids+=("$pid")
+    until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do
+        (($(now_ms) - started > 10000)) && fail "no window within 10 s"
+        sleep 0.01
+    done
+    echo $(($(now_ms) - started))
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+}
+
+median() { printf '%s\n' "$@" | sort -n | sed -n "$(((${#} + 1) / 2))p"; }
+
+check_startup_hang() {
+    in_private_mounts
+    start_session
+    mount_hangfs 1
+    local plain=() hung=() i
+    for i in 1 2 3; do plain+=("$(time_to_map)"); done
+    touch "$work/hang1.flag"
+    for i in 1 2 3; do hung+=("$(time_to_map)"); done
+    release_hangs
+    local p h
+    p=$(median "${plain[@]}") h=$(median "${hung[@]}")
+    ((h - p <= 300)) || fail "with a hung mount the window mapped after $h ms, without after $p ms"
+    note "window mapped after $p ms (${plain[*]}) without a hung mount, $h ms (${hung[*]}) with one"
+}
+
+# The accessibility bus, for reading the rows' sizes (see check_accessibility).
+start_atspi() {
+    local python
+    python=$(atspi_python) || { echo "SKIP: python3-pyatspi is not installed" >&2; exit $SKIP; }
+    [[ -x "$AT_SPI_LAUNCHER" ]] || { echo "SKIP: at-spi2-core is not installed" >&2; exit $SKIP; }
+    require_tools dbus-daemon dbus-send
+    spawn dbus-daemon --session --nofork --print-address=3 3>"$work/bus"
+    wait_until 10 grep -q . "$work/bus" || fail "the session bus did not start"
+    export DBUS_SESSION_BUS_ADDRESS
+    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+    spawn "$AT_SPI_LAUNCHER" --launch-immediately >/dev/null
+    wait_until 10 a11y_bus_owned || fail "the accessibility bus launcher did not take org.a11y.Bus"
+    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    atspi=$python
+}
+
+RAM_BYTES=7340032 # a 7 MiB tmpfs: a total no other drive has
+
+# check_probe_gone SIGNAL: the probe gets SIGNAL while a drive hangs; a healthy RAM disk
+# whose free size changes then must show it within 3 s.
+check_probe_gone() {
+    in_private_mounts
+    start_session
+    start_atspi
+    fast_refresh
+    mount_hangfs 1
+    touch "$work/hang1.flag"
+    mkdir -p "$work/ram"
+    mount -t tmpfs -o size=7m tmpfs "$work/ram" || fail "could not mount a tmpfs"
+    start_gadget
+    "$atspi" "$here/atspi_size.py" $RAM_BYTES $RAM_BYTES 10 >/dev/null || fail "the RAM disk's row never showed"
+    local probe
+    probe=$(pgrep -P "$gadget_pid" -x dravik-probe | head -1)
+    [[ -n "$probe" ]] || fail "no probe of the gadget found"
+    kill "-$1" "$probe"
+    head -c 1048576 /dev/zero >"$work/ram/fill"
+    local took
+    took=$("$atspi" "$here/atspi_size.py" $RAM_BYTES $((RAM_BYTES - 1048576)) 3) ||
+        fail "the RAM disk's new free size did not show within 3 s of the probe getting SIG$1"
+    local replaced
+    replaced=$(pgrep -P "$gadget_pid" -x dravik-probe | grep -vx "$probe" | head -1)
+    [[ -n "$replaced" ]] || fail "no fresh probe was started"
+    # Once the hang ends, the kernel lets the old probe go, and it is reaped.
+    release_hangs
+    wait_until 15 bash -c "! kill -0 $probe" || fail "the old probe was not ended and reaped"
+    note "probe $probe got SIG$1; the RAM disk's new size showed after $took ms, through probe $replaced"
+}
+
+check_probe_killed() { check_probe_gone KILL; }
+check_probe_stopped() { check_probe_gone STOP; }
+
+resident_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+zombies_of() { ps -o stat= --ppid "$1" | grep -c '^Z'; }
+
+# A probe that answers garbage: the gadget drops it again and again, with no memory kept
+# and no zombie left; it says so once.
+check_probe_garbage() {
+    [[ -x "${DRAVIK_GARBAGE_PROBE:-}" ]] || { echo "SKIP: no garbage probe built" >&2; exit $SKIP; }
+    start_session
+    fast_refresh
+    mkdir -p "$work/bin"
+    cp "$dravik" "$work/bin/dravik"
+    cp "$DRAVIK_GARBAGE_PROBE" "$work/bin/dravik-probe"
+    dravik="$work/bin/dravik"
+    start_gadget
+    sleep 5
+    local first last zombies=0 z i
+    first=$(resident_kib "$gadget_pid")
+    for ((i = 0; i < 55; i++)); do
+        sleep 1
+        z=$(zombies_of "$gadget_pid")
+        ((z > zombies)) && zombies=$z
+    done
+    last=$(resident_kib "$gadget_pid")
+    kill -0 "$gadget_pid" 2>/dev/null || fail "the gadget ended"
+    ((last - first <= 2048)) || fail "memory grew from $first to $last KiB in 55 s"
+    sleep 0.5
+    z=$(zombies_of "$gadget_pid")
+    ((z == 0)) || fail "$z zombie probes left"
+    grep -q "dravik: Drives cannot be read: the drive probe $work/bin/dravik-probe" "$work/session.log" ||
+        fail "nothing said why no drive is read: $(tail -3 "$work/session.log")"
+    (($(grep -c 'the drive probe' "$work/session.log") == 1)) || fail "the problem was told more than once"
+    note "resident $first -> $last KiB over 55 s; at most $zombies zombie at a time, none at the end"
+}
+
+# QT_QPA_PLATFORM=xcb with no display: the plain message, exit 1, and the lock free again.
+check_no_display_xcb() {
+    local home
+    home=$(mktemp -d /tmp/dravik-nodisplay.XXXXXX)
+    mkdir -m 700 "$home/runtime"
+    local out rc
+    out=$(env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DRAVIK_REGISTRY="$home/r.reg" \
+        QT_QPA_PLATFORM=xcb PATH="$PATH" timeout 10 "$dravik" 2>&1)
+    rc=$?
+    ((rc == 1)) || { rm -rf "$home"; fail "exit code $rc, expected 1: $out"; }
+    [[ "$out" == "dravik: there is no display to show it on (DISPLAY is not set)" ]] ||
+        { rm -rf "$home"; fail "said: $out"; }
+    # The lock is free: the next copy gets past it to the same message.
+    out=$(env -i HOME="$home" XDG_RUNTIME_DIR="$home/runtime" DRAVIK_REGISTRY="$home/r.reg" \
+        QT_QPA_PLATFORM=xcb DISPLAY=:99999 PATH="$PATH" timeout 10 "$dravik" 2>&1)
+    rc=$?
+    rm -rf "$home"
+    ((rc == 1)) && [[ "$out" == "dravik: cannot open the X display :99999" ]] ||
+        fail "the second copy ended with $rc: $out (the lock left behind?)"
+    note "said: there is no display to show it on; the next copy got past the lock"
+}
