@@ -59,9 +59,7 @@ void TForm1::FormCreate() {
 
     model_.OnDesktop = true;
 
-    Panel *unitButton = setup_->Panel15();
-    strip_ = std::make_unique<DriveStrip>(this, model_, *volumes_,
-                                          [unitButton] { return unitButton->caption(); });
+    strip_ = std::make_unique<DriveStrip>(this, model_, *volumes_);
     strip_->gen(mainMenu_->PopupMenu1());
     // A drive probe that cannot run is told once, in the program's error box.
     strip_->scan().setProblemReport(

@@ -18,4 +18,7 @@ inline QString unitCaption(int n) {
     return QString::fromLatin1(UnitCaptions[std::size_t(isSizeUnit(n) ? n : FirstSizeUnit)]);
 }
 
+// Every row's unit letter: the first character of the unit button's caption.
+inline QString unitLetter(int n) { return unitCaption(n).left(1); }
+
 } // namespace dravik

@@ -1,6 +1,7 @@
 #include "strip/DriveScan.h"
 
 #include "model/KeepNumberChars.h"
+#include "model/UnitCaptions.h"
 #include "platform/widgets/CanvasImage.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Hints.h"
@@ -49,10 +50,8 @@ std::int64_t signedBytes(std::uint64_t bytes) {
 
 } // namespace
 
-DriveScan::DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
-                     std::function<QString()> unitButtonCaption)
-    : form_(form), model_(model), volumes_(volumes),
-      unitButtonCaption_(std::move(unitButtonCaption)) {
+DriveScan::DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes)
+    : form_(form), model_(model), volumes_(volumes) {
     wake_.setSingleShot(true);
     QObject::connect(&wake_, &QTimer::timeout, [this] { takeAnswers(); });
     if (const std::intptr_t handle = volumes_.wakeHandle(); handle >= 0) {
@@ -208,10 +207,8 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
     const QString freeText = longinttostr(freeBytes, s.SizeUnit, sep);
     size->setText(freeText);
     shadow->setText(freeText);
-    if (FrameworkLabel *unit = r.LSizeByte) {
-        const QString caption = unitButtonCaption_ ? unitButtonCaption_() : QString();
-        unit->setText(caption.left(1));
-    }
+    if (FrameworkLabel *unit = r.LSizeByte)
+        unit->setText(unitLetter(s.SizeUnit));
 
     const QString volumeName = QString::fromStdString(info->volumeName);
     FrameworkLabel *label = r.LLabel;

@@ -25,10 +25,7 @@ struct RowControls;
 
 class DriveScan {
 public:
-    // unitButtonCaption gives the caption of the Setup panel's unit button (Panel15), whose
-    // first character is every row's unit letter.
-    DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
-              std::function<QString()> unitButtonCaption);
+    DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes);
     ~DriveScan();
     DriveScan(const DriveScan &) = delete;
     DriveScan &operator=(const DriveScan &) = delete;
@@ -73,7 +70,6 @@ private:
     QWidget *form_;
     AppModel &model_;
     volumes::VolumeQueries &volumes_;
-    std::function<QString()> unitButtonCaption_;
     std::optional<NumberSeparators> fixedSeparators_;
 };
 

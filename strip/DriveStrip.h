@@ -12,8 +12,7 @@ namespace dravik {
 
 class DriveStrip {
 public:
-    DriveStrip(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
-               std::function<QString()> unitButtonCaption);
+    DriveStrip(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes);
     ~DriveStrip();
     DriveStrip(const DriveStrip &) = delete;
     DriveStrip &operator=(const DriveStrip &) = delete;

@@ -1,10 +1,10 @@
 // One full refresh (scan, then layout pass) of 24 present drives from a volume double, and of
 // this machine's real drives through the real volume layer, on a shown window of the
 // offscreen platform.
-#include "tests/support/FakeVolumes.h"
 #include "platform/volumes/LinuxVolumes.h"
 #include "platform/widgets/WindowFont.h"
 #include "strip/DriveStrip.h"
+#include "tests/support/FakeVolumes.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -21,8 +21,7 @@ struct StripWindow {
     AppModel model;
     DriveStrip strip;
 
-    explicit StripWindow(volumes::VolumeQueries &volumes)
-        : strip(&form, model, volumes, [] { return QStringLiteral("Gbyt"); }) {
+    explicit StripWindow(volumes::VolumeQueries &volumes) : strip(&form, model, volumes) {
         model.settings.SizeUnit = 4;
         form.resize(422, 354);
         form.setFont(windowFont());

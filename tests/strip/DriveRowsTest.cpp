@@ -146,7 +146,7 @@ TEST_F(Rows, DriveMenusComeFromTheCallersFactory) {
     QWidget other;
     AppModel otherModel;
     FakeVolumes otherVolumes;
-    DriveStrip otherStrip(&other, otherModel, otherVolumes, [] { return QString(); });
+    DriveStrip otherStrip(&other, otherModel, otherVolumes);
     QList<int> asked;
     otherStrip.gen(nullptr, [&](int slot, QWidget *owner) {
         asked << slot;
@@ -310,7 +310,7 @@ TEST(RowsEditor, KeepsTheColoursOfStartUp) {
     model.settings.FreeColor = rgbColor(10, 200, 30);
     model.settings.LabelColor = rgbColor(250, 240, 0);
     FakeVolumes volumes;
-    DriveStrip strip(&form, model, volumes, [] { return QStringLiteral("byte"); });
+    DriveStrip strip(&form, model, volumes);
     strip.gen(nullptr);
     model.settings.FreeColor = rgbColor(0, 0, 255); // changed later in the Setup panel
     model.settings.LabelColor = rgbColor(255, 0, 255);

@@ -34,7 +34,6 @@ const QString CR = QStringLiteral("\r");
 TEST_F(Scan, PresentDriveFillsItsRowAndHintsByteForByte) {
     add('D', {volumes::DRIVE_FIXED, VolumeInformation{"DATA", "ext4"},
               FreeSpace{3000000000ull, 8000000000ull}, std::nullopt});
-    unitCaption = QStringLiteral("Mbyt");
     model.settings.SizeUnit = 3;
     strip->disks();
 
@@ -200,7 +199,6 @@ TEST_F(Scan, OneSlotRefreshDiffersFromTheFullScan) {
     setApplicationHintHidePause(50);
     volumes.remoteQueries.clear();
     volumes.scans.clear();
-    unitCaption = QStringLiteral("Kbyt");
     model.settings.SizeUnit = 2;
 
     strip->Im_Click(image(row::Im, d));
@@ -235,13 +233,26 @@ TEST_F(Scan, ClickOnTheBarOfARemovedDriveLeavesBarAndLabelUntilTheNextScan) {
     EXPECT_FALSE(label(row::LLabel, e)->isHidden());
 }
 
+TEST_F(Scan, EveryUnitShowsItsLetterOnEveryPresentRow) {
+    add('D', {});
+    add('F', {});
+    const char *letters[] = {"b", "K", "M", "G"};
+    for (int unit = 1; unit <= 4; ++unit) {
+        model.settings.SizeUnit = std::uint8_t(unit);
+        strip->disks();
+        for (const char drive : {'D', 'F'})
+            EXPECT_EQ(label(row::LSizeByte, slotOf(drive))->text(), letters[unit - 1])
+                << drive << " unit " << unit;
+    }
+}
+
 TEST_F(Scan, SizeUnitOutOfRangeShowsZero) {
     add('D', {});
     model.settings.SizeUnit = 9;
-    unitCaption = QString();
     strip->disks();
     EXPECT_EQ(sizeText('D'), "0");
-    EXPECT_EQ(label(row::LSizeByte, slotOf('D'))->text(), QString());
+    // The unit button shows "byte" for a unit it does not know, and the letter follows it.
+    EXPECT_EQ(label(row::LSizeByte, slotOf('D'))->text(), "b");
     EXPECT_TRUE(label(row::LSize, slotOf('D'))->hint().contains("Total Size: 4,000 b"));
 }
 
@@ -358,8 +369,7 @@ protected:
     void SetUp() override {
         form.resize(422, 354);
         auto *menu = new QMenu(&form);
-        strip = std::make_unique<DriveStrip>(&form, model, volumes,
-                                             [] { return QStringLiteral("byte"); });
+        strip = std::make_unique<DriveStrip>(&form, model, volumes);
         strip->scan().setSeparators({QStringLiteral("."), QStringLiteral(",")});
         strip->gen(menu);
         volumes.drives['C'] = FakeDrive{};

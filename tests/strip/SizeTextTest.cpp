@@ -52,11 +52,3 @@ TEST(SizeText, UsesTheLocaleSeparators) {
     EXPECT_EQ(longinttostr(1234567, 2, commaBlank), QStringLiteral("1 205,63"));
     EXPECT_EQ(longinttostr(80026361856, 1, commaBlank), QStringLiteral("80 026 361 856"));
 }
-
-TEST(SizeText, UnitCaptionsGiveTheUnitLetters) {
-    const char *letters[] = {"b", "K", "M", "G"};
-    for (int unit = 1; unit <= 4; ++unit) {
-        EXPECT_EQ(unitCaption(unit).size(), 4);
-        EXPECT_EQ(unitCaption(unit).left(1), QString::fromLatin1(letters[unit - 1]));
-    }
-}

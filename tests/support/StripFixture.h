@@ -21,7 +21,6 @@ protected:
     QMenu *PopupMenu1 = nullptr;
     AppModel model;
     FakeVolumes volumes;
-    QString unitCaption = QStringLiteral("byte"); // the unit button's caption
     std::unique_ptr<DriveStrip> strip;
 
     void build() {
@@ -29,7 +28,7 @@ protected:
         form.setFont(windowFont());
         PopupMenu1 = new QMenu(&form);
         PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-        strip = std::make_unique<DriveStrip>(&form, model, volumes, [this] { return unitCaption; });
+        strip = std::make_unique<DriveStrip>(&form, model, volumes);
         strip->scan().setSeparators({QStringLiteral("."), QStringLiteral(",")});
         strip->gen(PopupMenu1);
     }
