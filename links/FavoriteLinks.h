@@ -1,0 +1,67 @@
+#pragma once
+// The drive menus and the two link panels with their handlers: a favourite opens in the file
+// manager, "Add Link" and "Remove Link" show the panels, and every addition and removal
+// updates the list, the menu and the store together, or, when the store refuses, none of them.
+#include "links/DriveMenu.h"
+#include "links/LinkPanels.h"
+#include "strip/DriveRows.h"
+
+#include <QObject>
+#include <functional>
+
+namespace dravik {
+
+struct AppModel;
+class Dialogs;
+class Launcher;
+struct RowHandlers;
+
+struct FavoriteLinksServices {
+    QWidget *form = nullptr; // the main window: owner of menus and panels
+    AppModel *model = nullptr;
+    Dialogs *dialogs = nullptr;
+    Launcher *launcher = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    const RowHandlers *drag = nullptr; // the window drag's handlers, for the panels' faces
+    // Where a drive's folders start (its mount point); empty when it has none.
+    std::function<QString(int slot)> driveRoot;
+    // "Change Label": the label editor of the slot opens.
+    std::function<void(int slot)> openLabelEditor;
+};
+
+class FavoriteLinks : public QObject {
+    Q_OBJECT
+public:
+    explicit FavoriteLinks(FavoriteLinksServices services);
+
+    // For gen: builds the drive menu of a slot from its list.
+    DriveMenuFactory menuFactory();
+    // The panels lie over the rows, as the framework's windowed controls lie over its painted
+    // ones; call after gen.
+    void stackOverRows();
+
+    const AddLinkPanel &addLinkPanel() const { return add_; }
+    const RemoveLinkPanel &removeLinkPanel() const { return remove_; }
+
+    void Pop_Click(QAction *item);
+    void SpeedButton5Click();
+    // F was just appended to the slot's list.
+    void RecreateMenu(int slot, const QString &folder);
+    void SpeedButton7Click();
+    // True when the store took the slot's list; otherwise the user has been told why.
+    bool RewriteLinkValues(int slot);
+    void SpeedButton4Click();
+    void SpeedButton6Click();
+
+private:
+    QMenu *driveMenu(int slot) const;
+    void showAddLink(int slot);
+    void showRemoveLink(int slot);
+    void openFavorite(const QString &folder);
+
+    FavoriteLinksServices s_;
+    AddLinkPanel add_;
+    RemoveLinkPanel remove_;
+};
+
+} // namespace dravik

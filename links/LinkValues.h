@@ -1,0 +1,19 @@
+#pragma once
+// A drive's favourites as the store keeps them: the string values Link1..LinkN of the drive's
+// subkey, oldest first.
+#include <QString>
+#include <QStringList>
+
+namespace dravik {
+
+struct LinkWrite {
+    bool saved = true;
+    QString notice; // what to tell the user: why it failed, or what the store set aside
+};
+
+// Replaces every value of the drive's subkey whose name contains "Link" by Link1..LinkN from
+// links; "Label" and the other values stay. All of it reaches the store as one commit, or
+// none of it: when not saved the store is as it was and the notice says what failed and where.
+LinkWrite RewriteLinkValues(int slot, const QStringList &links);
+
+} // namespace dravik
