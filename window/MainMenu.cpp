@@ -1,23 +1,140 @@
 #include "window/MainMenu.h"
 
+#include "model/AppModel.h"
+#include "platform/system/ToolWindowHints.h"
 #include "settings/SettingsStore.h"
+#include "window/Placement.h"
+#include "window/Transparency.h"
+#include "window/TrayIcon.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QWidget>
 
 namespace dravik {
 
-MainMenu::MainMenu(QWidget *window, SettingsStore &settings)
-    : QObject(window), window_(window), settings_(settings), PopupMenu1_(new QMenu(window)) {
-    PopupMenu1_->setObjectName(QStringLiteral("PopupMenu1"));
-    QAction *exit = PopupMenu1_->addAction(QStringLiteral("Exit"));
-    exit->setObjectName(QStringLiteral("Exit1"));
-    connect(exit, &QAction::triggered, this, &MainMenu::Exit1Click);
+namespace {
+const QString kHide = QStringLiteral("Hide to tray");
+const QString kShow = QStringLiteral("Show on Desktop");
+const QString kNoTray =
+    QStringLiteral("No notification area is running: the window would have no way back.");
+} // namespace
+
+MainMenu::MainMenu(QWidget *window, AppModel &model, SettingsStore &settings,
+                   Transparency &transparency)
+    : QObject(window), window_(window), model_(model), settings_(settings),
+      PopupMenu1_(new QMenu(window)) {
+    QMenu *m = PopupMenu1_;
+    m->setObjectName(QStringLiteral("PopupMenu1"));
+    m->setAccessibleName(QStringLiteral("Dravik"));
+    m->setToolTipsVisible(true); // the reason a disabled item gives
+
+    QMenu *place = m->addMenu(QStringLiteral("Go to place"));
+    place->setObjectName(QStringLiteral("GotoTopRightAnchor1"));
+    place->menuAction()->setObjectName(QStringLiteral("GotoTopRightAnchor1"));
+    connect(addItem(place, "opRight1", QStringLiteral("Top Right")), &QAction::triggered, this,
+            &MainMenu::opRight1Click);
+    connect(addItem(place, "opBottom1", QStringLiteral("Bottom Right")), &QAction::triggered, this,
+            &MainMenu::opBottom1Click);
+    m->addSeparator()->setObjectName(QStringLiteral("N3"));
+    connect(addItem(m, "N50trans1", QStringLiteral("50% trans...")), &QAction::triggered, this,
+            [&transparency] { transparency.N50trans1Click(); });
+    connect(addItem(m, "N0trans1", QStringLiteral("0% trans...")), &QAction::triggered, this,
+            [&transparency] { transparency.N0trans1Click(); });
+    OnTop1_ = addItem(m, "OnTop1", QStringLiteral("Always on top"));
+    OnTop1_->setCheckable(true);
+    // The handler flips the mark itself: undo Qt's own flip first.
+    connect(OnTop1_, &QAction::triggered, this, [this] {
+        OnTop1_->setChecked(!OnTop1_->isChecked());
+        OnTop1Click();
+    });
+    Hidetotray1_ = addItem(m, "Hidetotray1", kHide);
+    connect(Hidetotray1_, &QAction::triggered, this, &MainMenu::Hidetotray1Click);
+    m->addSeparator()->setObjectName(QStringLiteral("N2"));
+    connect(addItem(m, "Setup1", QStringLiteral("Setup")), &QAction::triggered, this, [this] {
+        if (setup)
+            setup();
+    });
+    connect(addItem(m, "About1", QStringLiteral("About")), &QAction::triggered, this, [this] {
+        if (about)
+            about();
+    });
+    m->addSeparator()->setObjectName(QStringLiteral("N1"));
+    connect(addItem(m, "Exit1", QStringLiteral("Exit")), &QAction::triggered, this,
+            &MainMenu::Exit1Click);
+
+    CoolTrayIcon1_ = new CoolTrayIcon(window, m);
+    connect(CoolTrayIcon1_, &CoolTrayIcon::clicked, this, &MainMenu::CoolTrayIcon1Click);
+    connect(CoolTrayIcon1_, &CoolTrayIcon::trayAvailabilityChanged, this,
+            &MainMenu::trayAvailabilityChanged);
+    trayAvailabilityChanged(CoolTrayIcon1_->trayAvailable());
+}
+
+QAction *MainMenu::addItem(QMenu *menu, const char *name, const QString &caption) {
+    QAction *a = menu->addAction(caption);
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+}
+
+QAction *MainMenu::item(const char *name) const {
+    return PopupMenu1_->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+void MainMenu::opRight1Click() {
+    moveToTopRight(window_, workArea ? workArea() : primaryWorkArea());
+}
+
+void MainMenu::opBottom1Click() {
+    moveToBottomRight(window_, workArea ? workArea() : primaryWorkArea());
+}
+
+// Not saved: every start begins as a normal window.
+void MainMenu::OnTop1Click() {
+    OnTop1_->setChecked(!OnTop1_->isChecked());
+    const bool on = OnTop1_->isChecked();
+    const QPoint at = window_->pos();
+    ToolWindowHints::setStaysOnTop(window_, on);
+    // The widget keeps the flag too, so that hiding and showing again keep the state.
+    window_->overrideWindowFlags(window_->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on));
+    if (window_->pos() != at)
+        window_->move(at);
+    window_->update();
+}
+
+void MainMenu::Hidetotray1Click() {
+    if (model_.OnDesktop) {
+        // Without a notification area the window would have no way back.
+        if (!CoolTrayIcon1_->trayAvailable())
+            return;
+        CoolTrayIcon1_->hideMainWindow();
+        model_.OnDesktop = false;
+        Hidetotray1_->setText(kShow);
+    } else {
+        CoolTrayIcon1_->showMainWindow();
+        model_.OnDesktop = true;
+        Hidetotray1_->setText(kHide);
+    }
+}
+
+void MainMenu::CoolTrayIcon1Click() {
+    CoolTrayIcon1_->showMainWindow();
+    model_.OnDesktop = true;
+    Hidetotray1_->setText(kHide);
+}
+
+void MainMenu::trayAvailabilityChanged(bool available) {
+    // The notification area went away while the window was hidden in it.
+    if (!available && Hidetotray1_->text() == kShow)
+        CoolTrayIcon1Click();
+    // Hiding is offered only while there is an icon to come back by.
+    Hidetotray1_->setEnabled(available);
+    Hidetotray1_->setToolTip(available ? QString() : kNoTray);
 }
 
 // "Exit" keeps everything: all settings are saved before the program ends.
 void MainMenu::Exit1Click() {
     settings_.regist();
+    CoolTrayIcon1_->setIconVisible(false);
     QApplication::quit();
 }
 

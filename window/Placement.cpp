@@ -20,13 +20,17 @@ QRect primaryWorkArea() {
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void moveToTopRight(QWidget *window) {
+void moveToTopRight(QWidget *window) { moveToTopRight(window, primaryWorkArea()); }
+
+void moveToBottomRight(QWidget *window) { moveToBottomRight(window, primaryWorkArea()); }
+
+void moveToTopRight(QWidget *window, const QRect &workArea) {
     // The frameless window's frame is the window itself, so its size is what must fit.
-    window->move(topRightCorner(primaryWorkArea(), window->frameGeometry().size()));
+    window->move(topRightCorner(workArea, window->frameGeometry().size()));
 }
 
-void moveToBottomRight(QWidget *window) {
-    window->move(bottomRightCorner(primaryWorkArea(), window->frameGeometry().size()));
+void moveToBottomRight(QWidget *window, const QRect &workArea) {
+    window->move(bottomRightCorner(workArea, window->frameGeometry().size()));
 }
 
 } // namespace dravik

@@ -16,8 +16,11 @@ QPoint bottomRightCorner(const QRect &workArea, const QSize &window);
 // The work area of the primary screen; empty without a screen.
 QRect primaryWorkArea();
 
-// Moves `window` (top level) to a corner of the primary screen's work area.
+// Moves `window` (top level) to a corner of the primary screen's work area, or of the one
+// given.
 void moveToTopRight(QWidget *window);
 void moveToBottomRight(QWidget *window);
+void moveToTopRight(QWidget *window, const QRect &workArea);
+void moveToBottomRight(QWidget *window, const QRect &workArea);
 
 } // namespace dravik

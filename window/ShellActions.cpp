@@ -1,0 +1,28 @@
+#include "window/ShellActions.h"
+
+#include "model/KeepNumberChars.h"
+#include "platform/shell/Launcher.h"
+#include "platform/volumes/VolumeQueries.h"
+#include "platform/widgets/FrameworkLabel.h"
+#include "strip/DriveRows.h"
+
+#include <QWidget>
+
+namespace dravik {
+
+void ShellActions::Im_1DblClick(QWidget *sender) {
+    const auto slot = slotFromName(sender->objectName());
+    if (!slot || *slot < 1 || *slot > DriveSlotCount)
+        return;
+    const auto *letterLabel = rowControl<FrameworkLabel>(form_, row::NameDisk, *slot);
+    if (!letterLabel || letterLabel->text().isEmpty())
+        return;
+    const char letter = letterLabel->text().at(0).toLatin1();
+    // Where the last scan found the drive mounted; an empty drive has nothing to show.
+    const std::string mountPoint = volumes_.mountPoint(letter);
+    if (mountPoint.empty())
+        return;
+    launcher_.openFolder(QString::fromStdString(mountPoint));
+}
+
+} // namespace dravik

@@ -1,0 +1,50 @@
+#pragma once
+// CoolTrayIcon1: the notification-area icon with its hint, picture and menu, and the two
+// operations that hide the main window to it and show the window again.
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
+
+namespace dravik {
+
+class CoolTrayIcon : public QObject {
+    Q_OBJECT
+public:
+    CoolTrayIcon(QWidget *mainWindow, QMenu *popupMenu);
+    ~CoolTrayIcon() override;
+
+    QSystemTrayIcon *icon() const { return icon_; }
+    // IconVisible: on from start-up until the program ends.
+    void setIconVisible(bool on);
+
+    // Whether a notification area is there to hide into. Watched all the time: a panel may
+    // start, or end, after the program.
+    bool trayAvailable() const { return available_; }
+    // Replaces the question put to the desktop (tests); asked again at once.
+    void setAvailabilityProbe(std::function<bool()> probe);
+
+    // Nothing of the program left on the desktop or the task bar but the icon.
+    void hideMainWindow();
+    // Back on the desktop, in front, and out of a minimised state.
+    void showMainWindow();
+
+signals:
+    void clicked(); // a click or a double click on the icon
+    void trayAvailabilityChanged(bool available);
+
+private:
+    void checkAvailability();
+
+    QPointer<QWidget> window_;
+    QSystemTrayIcon *icon_;
+    QTimer watch_;
+    std::function<bool()> probe_;
+    bool available_ = false;
+};
+
+} // namespace dravik
