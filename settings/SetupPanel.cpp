@@ -80,6 +80,37 @@ SetupPanel::SetupPanel(QWidget *window) {
     panel15_ = makeButton(panel7_, "Panel15", 165, unitCaption(1));
     panel16_ = makeButton(panel7_, "Panel16", 183, QStringLiteral("Show"));
     panel17_ = makeButton(panel7_, "Panel17", 201, QStringLiteral("Show"));
+
+    texts_ = std::make_unique<SetupTexts>(panel7_, panel12_, panel13_);
+    describeControls();
+}
+
+// Screen readers get a name and a purpose for each control that paints itself.
+void SetupPanel::describeControls() {
+    const struct {
+        Panel *control;
+        const char *name;
+        const char *description;
+    } controls[] = {
+        {panel5_, "Setup", "The settings of Dravik"},
+        {panel8_, "Free-space colour", "Click to pick the colour of the free part of the bars"},
+        {panel9_, "Used-space colour", "Click to pick the colour of the used part of the bars"},
+        {panel10_, "Digits colour", "Click to pick the colour of the free sizes"},
+        {panel11_, "Border colour", "Click to pick the colour of the bars' frames"},
+        {panel20_, "Label colour and placement",
+         "Click to pick the labels' colour; double-click or Ctrl+click to move the labels"},
+        {panel12_, "free space", "Click to swap the legend's order"},
+        {panel13_, "used space", "Click to swap the legend's order"},
+        {panel15_, "Size unit", "Click for the next unit"},
+        {panel16_, "Drive-type icons", "Click to show or hide the drive-type icons"},
+        {panel17_, "Usage bars", "Click to show or hide the usage bars"},
+    };
+    for (const auto &c : controls) {
+        c.control->setAccessibleName(QString::fromLatin1(c.name));
+        c.control->setAccessibleDescription(QString::fromLatin1(c.description));
+    }
+    edit1_->setAccessibleName(QStringLiteral("Time period to update info, in seconds"));
+    edit1_->setAccessibleDescription(QStringLiteral("Enter applies the period"));
 }
 
 void SetupPanel::setUnit(int sizeUnit) { panel15_->setCaption(unitCaption(sizeUnit)); }

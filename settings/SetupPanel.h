@@ -5,9 +5,11 @@
 // was ever opened. The window owns the widgets; this object only finds them.
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/Panel.h"
+#include "settings/SetupTexts.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 class QLineEdit;
 class QWidget;
@@ -22,21 +24,22 @@ public:
     SetupPanel(const SetupPanel &) = delete;
     SetupPanel &operator=(const SetupPanel &) = delete;
 
-    Panel *Panel5() const { return panel5_; }   // outer frame
-    Panel *Panel6() const { return panel6_; }   // see-through ring
-    Panel *Panel7() const { return panel7_; }   // content
-    Panel *Panel8() const { return panel8_; }   // free-space colour
-    Panel *Panel9() const { return panel9_; }   // used-space colour
-    Panel *Panel10() const { return panel10_; } // digits colour
-    Panel *Panel11() const { return panel11_; } // border colour
-    Panel *Panel20() const { return panel20_; } // label colour and label mode
-    Panel *Panel14() const { return panel14_; } // legend holder
-    Panel *Panel12() const { return panel12_; } // "free space"
-    Panel *Panel13() const { return panel13_; } // "used space"
-    Panel *Panel15() const { return panel15_; } // size unit
-    Panel *Panel16() const { return panel16_; } // drive-type icons shown
-    Panel *Panel17() const { return panel17_; } // usage bars shown
-    QLineEdit *Edit1() const { return edit1_; } // refresh period in seconds, as typed
+    Panel *Panel5() const { return panel5_; }           // outer frame
+    Panel *Panel6() const { return panel6_; }           // see-through ring
+    Panel *Panel7() const { return panel7_; }           // content
+    Panel *Panel8() const { return panel8_; }           // free-space colour
+    Panel *Panel9() const { return panel9_; }           // used-space colour
+    Panel *Panel10() const { return panel10_; }         // digits colour
+    Panel *Panel11() const { return panel11_; }         // border colour
+    Panel *Panel20() const { return panel20_; }         // label colour and label mode
+    Panel *Panel14() const { return panel14_; }         // legend holder
+    Panel *Panel12() const { return panel12_; }         // "free space"
+    Panel *Panel13() const { return panel13_; }         // "used space"
+    Panel *Panel15() const { return panel15_; }         // size unit
+    Panel *Panel16() const { return panel16_; }         // drive-type icons shown
+    Panel *Panel17() const { return panel17_; }         // usage bars shown
+    QLineEdit *Edit1() const { return edit1_; }         // refresh period in seconds, as typed
+    const SetupTexts &texts() const { return *texts_; } // captions, clock, "hide setup >>>"
 
     // The five swatches in the order of the stored values Color1..Color5.
     std::array<Panel *, 5> swatches() const {
@@ -57,6 +60,7 @@ public:
 
 private:
     static void setShowButton(Panel *button, bool on);
+    void describeControls();
 
     Panel *panel5_;
     Panel *panel6_;
@@ -73,6 +77,7 @@ private:
     Panel *panel16_;
     Panel *panel17_;
     QLineEdit *edit1_;
+    std::unique_ptr<SetupTexts> texts_;
 };
 
 } // namespace dravik

@@ -1,0 +1,251 @@
+// The About and Setup panels sliding out of the first row's bar and back, one at a time.
+#define QTEST_QPA_MOUSE_HANDLING
+#include "tests/window/panels/PanelsFixture.h"
+
+#include "platform/widgets/CanvasImage.h"
+#include "strip/DriveRows.h"
+#include "window/MainMenu.h"
+
+#include <QTest>
+
+namespace dravik::test {
+namespace {
+
+const QRect Collapsed(244, 7, 0, 13);
+
+using SlidePanelsTest = PanelsFixture;
+
+TEST_F(SlidePanelsTest, AboutUnrollsIn93TicksAndRollsBackIn93) {
+    const QRect bar = rowControl<CanvasImage>(form.get(), row::Im, 1)->geometry();
+    ASSERT_EQ(bar.topLeft(), QPoint(246, 7));
+    ASSERT_EQ(bar.height(), 13);
+    form->transparency().N50trans1Click();
+    form->mainMenu().about(); // the menu's "About"
+    EXPECT_TRUE(opaque());
+    EXPECT_EQ(panel1(), Collapsed);
+    EXPECT_FALSE(about->Panel1()->isHidden());
+    EXPECT_FALSE(about->Panel2()->isHidden());
+    EXPECT_EQ(about->Panel2()->width(), 0);
+    EXPECT_EQ(about->Panel4()->width(), 0);
+    EXPECT_EQ(slides->timer2().interval(), 10);
+
+    EXPECT_EQ(runToEnd(slides->timer2(), [this] { slides->Timer2Timer(); }), 93);
+    EXPECT_EQ(panel1(), QRect(9, 7, 235, 173));
+    EXPECT_EQ(about->Panel2()->width(), 80);
+    EXPECT_EQ(about->Panel4()->width(), 80);
+    EXPECT_TRUE(form->windowState().AboutOpen);
+
+    form->transparency().N50trans1Click();
+    slides->SpeedButton1Click();
+    EXPECT_TRUE(opaque());
+}
+
+TEST_F(SlidePanelsTest, AboutClosesIn93TicksAndStaysShownAtWidthZero) {
+    ASSERT_EQ(openAbout(), 93);
+    slides->SpeedButton1Click();
+    EXPECT_TRUE(form->windowState().AboutOpen); // true until the slide has ended
+    EXPECT_EQ(runToEnd(slides->timer3(), [this] { slides->Timer3Timer(); }), 93);
+    EXPECT_EQ(panel1(), Collapsed);
+    EXPECT_EQ(about->Panel2()->width(), 0);
+    EXPECT_FALSE(about->Panel1()->isHidden());
+    EXPECT_FALSE(form->windowState().AboutOpen);
+}
+
+TEST_F(SlidePanelsTest, SetupUnrollsIn105TicksAndItsButtonSavesAndRollsItBackIn105) {
+    form->transparency().N50trans1Click();
+    form->mainMenu().setup(); // the menu's "Setup"
+    EXPECT_TRUE(opaque());
+    EXPECT_EQ(panel5(), Collapsed);
+    EXPECT_FALSE(Panel5->isHidden());
+    EXPECT_EQ(runToEnd(slides->timer4(), [this] { slides->Timer4Timer(); }), 105);
+    EXPECT_EQ(panel5(), QRect(9, 7, 235, 308));
+    EXPECT_TRUE(form->windowState().SetupOpen);
+
+    form->transparency().N50trans1Click();
+    forgetStore();
+    slides->SpeedButton2Click();
+    EXPECT_TRUE(opaque());
+    EXPECT_EQ(stored(layout::Trans), "0") << "saved after turning opaque";
+    EXPECT_EQ(stored(layout::UpdateTime), "10");
+    EXPECT_EQ(runToEnd(slides->timer5(), [this] { slides->Timer5Timer(); }), 105);
+    EXPECT_EQ(panel5(), Collapsed);
+    EXPECT_FALSE(form->windowState().SetupOpen);
+}
+
+TEST_F(SlidePanelsTest, TheHideButtonsWorkByClick) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_EQ(openAbout(), 93);
+    QTest::mouseClick(about->SpeedButton1(), Qt::LeftButton, {}, QPoint(60, 8));
+    EXPECT_TRUE(slides->timer3().isActive());
+    runToEnd(slides->timer3(), [this] { slides->Timer3Timer(); });
+
+    ASSERT_EQ(openSetup(), 105);
+    forgetStore();
+    auto *button = form->findChild<FrameworkControl *>(QStringLiteral("SpeedButton2"));
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(60, 8));
+    EXPECT_TRUE(slides->timer5().isActive());
+    EXPECT_TRUE(storeExists());
+}
+
+// A second request for an open panel only makes the window opaque.
+TEST_F(SlidePanelsTest, AskingForAnOpenPanelOnlyTurnsTheWindowOpaque) {
+    ASSERT_EQ(openAbout(), 93);
+    form->transparency().N50trans1Click();
+    slides->About1Click();
+    EXPECT_TRUE(opaque());
+    EXPECT_FALSE(slides->timer2().isActive());
+    EXPECT_EQ(panel1(), QRect(9, 7, 235, 173));
+    EXPECT_TRUE(form->windowState().AboutOpen);
+    slides->SpeedButton1Click();
+    runToEnd(slides->timer3(), [this] { slides->Timer3Timer(); });
+
+    ASSERT_EQ(openSetup(), 105);
+    form->transparency().N50trans1Click();
+    forgetStore();
+    slides->Setup1Click();
+    EXPECT_TRUE(opaque());
+    EXPECT_FALSE(slides->timer4().isActive());
+    EXPECT_EQ(panel5(), QRect(9, 7, 235, 308));
+    EXPECT_FALSE(storeExists());
+}
+
+TEST_F(SlidePanelsTest, AboutWhileSetupIsOpenClosesSetupFirstAndSaves) {
+    ASSERT_EQ(openSetup(), 105);
+    forgetStore();
+    slides->About1Click();
+    EXPECT_EQ(panel1(), Collapsed);
+    slides->Timer2Timer(); // the first tick closes the Setup panel, saving
+    EXPECT_TRUE(slides->timer5().isActive());
+    EXPECT_TRUE(storeExists());
+    EXPECT_EQ(stored(layout::Trans), "0");
+    int ticks = 1;
+    while (form->windowState().SetupOpen && ticks < 1000) {
+        EXPECT_EQ(panel1(), Collapsed) << "the About panel waits, tick " << ticks;
+        tickAll();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 106) << "the Setup panel's 105 closing ticks after the first";
+    EXPECT_EQ(panel5(), Collapsed);
+    tickAll();
+    EXPECT_EQ(panel1(), QRect(239, 7, 5, 13)) << "unrolls on the first tick after";
+    while (anySliding())
+        tickAll();
+    EXPECT_EQ(panel1(), QRect(9, 7, 235, 173));
+    EXPECT_TRUE(form->windowState().AboutOpen);
+    EXPECT_FALSE(form->windowState().SetupOpen);
+}
+
+TEST_F(SlidePanelsTest, SetupWhileAboutIsOpenClosesAboutFirstWithoutSaving) {
+    ASSERT_EQ(openAbout(), 93);
+    forgetStore();
+    slides->Setup1Click();
+    slides->Timer4Timer();
+    EXPECT_TRUE(slides->timer3().isActive());
+    int ticks = 1;
+    while (form->windowState().AboutOpen && ticks < 1000) {
+        EXPECT_EQ(panel5(), Collapsed) << "the Setup panel waits, tick " << ticks;
+        tickAll();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 94) << "the About panel's 93 closing ticks after the first";
+    while (anySliding())
+        tickAll();
+    EXPECT_EQ(panel5(), QRect(9, 7, 235, 308));
+    EXPECT_EQ(panel1(), Collapsed);
+    EXPECT_TRUE(form->windowState().SetupOpen);
+    EXPECT_FALSE(storeExists()) << "closing the About panel saves nothing";
+}
+
+// Closing while the panel still opens ends the opening; the panel goes back and ends closed.
+TEST_F(SlidePanelsTest, ACloseDuringTheOpeningEndsClosed) {
+    slides->About1Click();
+    for (int tick = 0; tick < 80; ++tick)
+        slides->Timer2Timer();
+    slides->SpeedButton1Click();
+    EXPECT_FALSE(slides->timer2().isActive());
+    EXPECT_GT(runToEnd(slides->timer3(), [this] { slides->Timer3Timer(); }), 0);
+    EXPECT_EQ(panel1(), Collapsed);
+    EXPECT_FALSE(form->windowState().AboutOpen);
+
+    slides->Setup1Click();
+    for (int tick = 0; tick < 70; ++tick)
+        slides->Timer4Timer();
+    slides->SpeedButton2Click();
+    EXPECT_FALSE(slides->timer4().isActive());
+    EXPECT_GT(runToEnd(slides->timer5(), [this] { slides->Timer5Timer(); }), 0);
+    EXPECT_EQ(panel5(), Collapsed);
+    EXPECT_FALSE(form->windowState().SetupOpen);
+}
+
+// "About" while the panel still opens: it collapses at once and unrolls from the start.
+// While it closes it is still open: the closing goes on.
+TEST_F(SlidePanelsTest, AboutDuringASlideStartsAgainOrLetsTheClosingEnd) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    slides->About1Click();
+    for (int tick = 0; tick < 30; ++tick)
+        slides->Timer2Timer();
+    slides->About1Click();
+    EXPECT_EQ(panel1(), Collapsed);
+    EXPECT_EQ(runToEnd(slides->timer2(), [this] { slides->Timer2Timer(); }), 93);
+
+    slides->SpeedButton1Click();
+    for (int tick = 0; tick < 20; ++tick)
+        slides->Timer3Timer();
+    const QRect closing = panel1();
+    slides->About1Click();
+    EXPECT_FALSE(slides->timer2().isActive());
+    EXPECT_EQ(panel1(), closing);
+    EXPECT_EQ(runToEnd(slides->timer3(), [this] { slides->Timer3Timer(); }), 93 - 20);
+    EXPECT_EQ(panel1(), Collapsed);
+
+    // Once the window was activated again mid-closing, "About" stops the closing and starts
+    // over: the two slides never fight.
+    ASSERT_EQ(openAbout(), 93);
+    slides->SpeedButton1Click();
+    for (int tick = 0; tick < 20; ++tick)
+        slides->Timer3Timer();
+    form->FormActivate();
+    slides->About1Click();
+    EXPECT_FALSE(slides->timer3().isActive());
+    EXPECT_EQ(panel1(), Collapsed);
+    EXPECT_EQ(runToEnd(slides->timer2(), [this] { tickAll(); }), 93);
+    EXPECT_EQ(panel1(), QRect(9, 7, 235, 173));
+}
+
+// After the window becomes active again a shown panel counts as closed: its own item unrolls
+// it from the strip, and the other item opens over it without closing it.
+TEST_F(SlidePanelsTest, ReactivationClearsBothFlags) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_EQ(openAbout(), 93);
+    form->FormActivate();
+    EXPECT_FALSE(form->windowState().AboutOpen);
+    EXPECT_FALSE(form->windowState().SetupOpen);
+
+    EXPECT_EQ(openSetup(), 105);
+    EXPECT_FALSE(slides->timer3().isActive());
+    EXPECT_EQ(panel1(), QRect(9, 7, 235, 173)) << "the About panel was not closed";
+    form->FormActivate();
+    slides->About1Click();
+    EXPECT_EQ(panel1(), Collapsed) << "unrolls again from the strip";
+    EXPECT_TRUE(slides->timer2().isActive());
+}
+
+// The panels open above the rows, which were built after them.
+TEST_F(SlidePanelsTest, OpenPanelsLieAboveTheRows) {
+    ASSERT_EQ(openAbout(), 93);
+    const QObjectList &children = form->children();
+    const auto indexOf = [&children](const QObject *o) { return children.indexOf(o); };
+    QWidget *bar = rowControl<CanvasImage>(form.get(), row::Im, 1);
+    EXPECT_GT(indexOf(about->Panel1()), indexOf(bar));
+    slides->SpeedButton1Click();
+    runToEnd(slides->timer3(), [this] { slides->Timer3Timer(); });
+    ASSERT_EQ(openSetup(), 105);
+    EXPECT_GT(indexOf(Panel5), indexOf(bar));
+}
+
+} // namespace
+} // namespace dravik::test

@@ -1,0 +1,9 @@
+#pragma once
+// Who the About panel names and where its mail link writes to. Fixed texts, not settings.
+namespace dravik::contact {
+
+inline constexpr char ContactAddress[] = "dravik@example.org";
+inline constexpr char ContactName[] = "Dravik"; // the greeting's name, already URI-safe
+inline constexpr char Credits[] = "The Dravik developers";
+
+} // namespace dravik::contact

@@ -1,0 +1,160 @@
+#include "window/panels/SlidePanels.h"
+
+#include "platform/widgets/CanvasImage.h"
+#include "platform/widgets/Panel.h"
+#include "settings/SettingsStore.h"
+#include "settings/SetupPanel.h"
+#include "settings/WindowTransparency.h"
+#include "strip/DriveRows.h"
+#include "window/WindowState.h"
+#include "window/panels/AboutPanel.h"
+
+namespace dravik {
+
+namespace {
+
+slide::Box boxOf(const QWidget *w) { return {w->x(), w->y(), w->width(), w->height()}; }
+QRect rectOf(const slide::Box &b) { return {b.left, b.top, b.width, b.height}; }
+
+// Where the first row's bar stands by design, for a window whose rows are not built yet.
+constexpr slide::Box DesignAnchor{246, 7, 150, 13};
+
+} // namespace
+
+SlidePanels::SlidePanels(QWidget *form, WindowState &state, WindowTransparency &transparency,
+                         AboutPanel &about, SetupPanel &setup, SettingsStore &store)
+    : QObject(form), form_(form), state_(state), transparency_(transparency), about_(about),
+      setup_(setup), store_(store) {
+    const std::pair<QTimer *, void (SlidePanels::*)()> timers[] = {
+        {&Timer2, &SlidePanels::Timer2Timer},
+        {&Timer3, &SlidePanels::Timer3Timer},
+        {&Timer4, &SlidePanels::Timer4Timer},
+        {&Timer5, &SlidePanels::Timer5Timer},
+    };
+    for (const auto &[timer, tick] : timers) {
+        timer->setInterval(slide::IntervalMs);
+        connect(timer, &QTimer::timeout, this, tick);
+    }
+    connect(about_.SpeedButton1(), &FrameworkControl::clicked, this,
+            &SlidePanels::SpeedButton1Click);
+    connect(setup_.texts().SpeedButton2, &FrameworkControl::clicked, this,
+            &SlidePanels::SpeedButton2Click);
+}
+
+slide::Box SlidePanels::anchor() const {
+    if (const auto *bar = rowControl<CanvasImage>(form_, row::Im, 1))
+        return boxOf(bar);
+    return DesignAnchor;
+}
+
+slide::AboutShape SlidePanels::aboutShape() const {
+    return {boxOf(about_.Panel1()), about_.Panel2()->width(), about_.Panel4()->width()};
+}
+
+void SlidePanels::applyAbout(const slide::AboutShape &shape) {
+    about_.Panel1()->setGeometry(rectOf(shape.panel));
+    about_.Panel2()->resize(std::max(shape.frameWidth, 0), about_.Panel2()->height());
+    about_.Panel4()->resize(std::max(shape.frameShadowWidth, 0), about_.Panel4()->height());
+}
+
+slide::Box SlidePanels::setupBox() const { return boxOf(setup_.Panel5()); }
+
+void SlidePanels::applySetup(const slide::Box &box) { setup_.Panel5()->setGeometry(rectOf(box)); }
+
+void SlidePanels::About1Click() {
+    transparency_.N0trans1Click();
+    if (state_.AboutOpen)
+        return;
+    // A panel still closing starts again from the strip instead of fighting the new slide.
+    Timer3.stop();
+    slide::AboutShape shape{slide::collapsedAt(anchor()), 0, 0};
+    applyAbout(shape);
+    about_.Panel1()->show();
+    about_.Panel1()->raise();
+    about_.Panel2()->show();
+    about_.Panel4()->show();
+    form_->repaint();
+    Timer2.start();
+}
+
+// A close asked for while the panel still opens ends the opening: the panel then goes back
+// from wherever it got to and ends closed.
+void SlidePanels::SpeedButton1Click() {
+    transparency_.N0trans1Click();
+    Timer2.stop();
+    Timer3.start();
+}
+
+void SlidePanels::Timer2Timer() {
+    if (state_.SetupOpen && !Timer5.isActive())
+        SpeedButton2Click();
+    if (state_.SetupOpen)
+        return; // unrolls once the Setup panel has closed
+    about_.Panel1()->repaint();
+    slide::AboutShape shape = aboutShape();
+    const bool done = slide::aboutOpeningStep(shape);
+    applyAbout(shape);
+    if (done) {
+        Timer2.stop();
+        state_.AboutOpen = true;
+    }
+}
+
+void SlidePanels::Timer3Timer() {
+    about_.Panel1()->repaint();
+    slide::AboutShape shape = aboutShape();
+    const bool done = slide::aboutClosingStep(shape, anchor().height);
+    applyAbout(shape);
+    if (done) {
+        Timer3.stop();
+        state_.AboutOpen = false;
+    }
+}
+
+void SlidePanels::Setup1Click() {
+    transparency_.N0trans1Click();
+    if (state_.SetupOpen)
+        return;
+    Timer5.stop();
+    applySetup(slide::collapsedAt(anchor()));
+    setup_.Panel5()->show();
+    setup_.Panel5()->raise();
+    form_->repaint();
+    Timer4.start();
+}
+
+// Saves after the slide has started, as the panel's last word on the settings.
+void SlidePanels::SpeedButton2Click() {
+    transparency_.N0trans1Click();
+    Timer4.stop();
+    Timer5.start();
+    store_.regist();
+}
+
+void SlidePanels::Timer4Timer() {
+    if (state_.AboutOpen && !Timer3.isActive())
+        SpeedButton1Click();
+    if (state_.AboutOpen)
+        return; // unrolls once the About panel has closed
+    setup_.Panel5()->repaint();
+    slide::Box box = setupBox();
+    const bool done = slide::setupOpeningStep(box);
+    applySetup(box);
+    if (done) {
+        Timer4.stop();
+        state_.SetupOpen = true;
+    }
+}
+
+void SlidePanels::Timer5Timer() {
+    setup_.Panel5()->repaint();
+    slide::Box box = setupBox();
+    const bool done = slide::setupClosingStep(box, anchor().height);
+    applySetup(box);
+    if (done) {
+        Timer5.stop();
+        state_.SetupOpen = false;
+    }
+}
+
+} // namespace dravik
