@@ -1,18 +1,30 @@
 #include "app/Unit1.h"
 
+#include "links/FavoriteLinks.h"
+#include "links/LabelEditors.h"
+#include "platform/door/HelperDoor.h"
 #include "platform/system/ActivationTracker.h"
 #include "platform/system/ToolWindowHints.h"
 #include "platform/system/WindowShape.h"
 #include "platform/volumes/VolumeQueries.h"
+#include "platform/widgets/CanvasImage.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/QtDialogs.h"
 #include "platform/widgets/WindowFont.h"
 #include "settings/SettingsStore.h"
+#include "settings/SetupActions.h"
 #include "settings/SetupPanel.h"
 #include "strip/DriveStrip.h"
+#include "window/CdDoor.h"
 #include "window/MainMenu.h"
 #include "window/Placement.h"
+#include "window/ShellActions.h"
 #include "window/Transparency.h"
+#include "window/WindowDrag.h"
+#include "window/panels/AboutPanel.h"
+#include "window/panels/PanelSurfaces.h"
+#include "window/panels/SlidePanels.h"
+#include "window/panels/TipLine.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -22,11 +34,13 @@ namespace dravik {
 
 TForm1::TForm1(TForm1Services services)
     : volumes_(std::move(services.volumes)), dialogs_(std::move(services.dialogs)),
-      launcher_(std::move(services.launcher)) {
+      launcher_(std::move(services.launcher)), door_(std::move(services.door)) {
     if (!dialogs_)
         dialogs_ = std::make_unique<QtDialogs>(this);
     if (!launcher_)
         launcher_ = std::make_unique<DesktopLauncher>();
+    if (!door_)
+        door_ = std::make_unique<HelperDoor>();
     FormCreate();
 }
 
@@ -54,16 +68,76 @@ void TForm1::FormCreate() {
 
     setup_ = std::make_unique<SetupPanel>(this);
     settings_ = std::make_unique<SettingsStore>(model_, *setup_, Timer1, *transparency_, *dialogs_);
-    mainMenu_ = new MainMenu(this, *settings_);
+    mainMenu_ = new MainMenu(this, model_, *settings_, *transparency_);
     settings_->LoadSettings();
 
     model_.OnDesktop = true;
 
     strip_ = std::make_unique<DriveStrip>(this, model_, *volumes_);
-    strip_->gen(mainMenu_->PopupMenu1());
+    wireLinks();
+    strip_->gen(mainMenu_->PopupMenu1(), links_->menuFactory());
+    links_->stackOverRows();
+    wireWindowHandlers();
+    wirePanels();
     // A drive probe that cannot run is told once, in the program's error box.
     strip_->scan().setProblemReport(
         [this](const QString &problem) { dialogs_->showError(problem); });
+}
+
+// The rows' drag, double clicks and door, on the window room's objects.
+void TForm1::wireWindowHandlers() {
+    drag_ = std::make_unique<WindowDrag>(this, windowState_);
+    shell_ = std::make_unique<ShellActions>(this, *volumes_, *launcher_);
+    cdDoor_ = std::make_unique<CdDoor>(*volumes_, *door_);
+    RowHandlers &h = strip_->handlers();
+    WindowDrag *drag = drag_.get();
+    h.Image1MouseDown = [drag](QWidget *c, Qt::MouseButton b, QPoint p) {
+        drag->Image1MouseDown(c, b, p);
+    };
+    h.Image1MouseMove = [drag](QWidget *c, QPoint p) { drag->Image1MouseMove(c, p); };
+    h.Image1MouseUp = [drag](QWidget *c, Qt::MouseButton b, QPoint p) {
+        drag->Image1MouseUp(c, b, p);
+    };
+    h.Im_1DblClick = [shell = shell_.get()](QWidget *c) { shell->Im_1DblClick(c); };
+    h.ImCD_1DblClick = [door = cdDoor_.get()](QWidget *c) { door->ImCD_1DblClick(c); };
+}
+
+// The slide-out panels, the tip line and the Setup panel's actions.
+void TForm1::wirePanels() {
+    about_ = new AboutPanel(this, *launcher_);
+    slides_ = new SlidePanels(this, windowState_, *transparency_, *about_, *setup_, *settings_);
+    setupActions_ =
+        new SetupActions(*setup_, model_, *settings_, Timer1, *dialogs_,
+                         {[this] { strip_->hides(); }, [this] { strip_->disks(); }}, this);
+    tips_ = new TipLine(this);
+    tips_->Image26()->lower(); // beneath the first row, as designed
+    strip_->handlers().Image1Click = [tips = tips_](QWidget *c) { tips->Image1Click(c); };
+    mainMenu_->about = [slides = slides_] { slides->About1Click(); };
+    mainMenu_->setup = [slides = slides_] { slides->Setup1Click(); };
+    bindPanelSurfaces(about_->surfaces(), *drag_, mainMenu_->PopupMenu1());
+    bindPanelSurfaces(setupSurfaces(*setup_), *drag_, mainMenu_->PopupMenu1());
+}
+
+// The drive menus, the link panels and the label editors, on the links room's objects.
+void TForm1::wireLinks() {
+    labelEditors_ = new LabelEditors(
+        {this, &model_,
+         [this](int slot, const QString &label) { settings_->SaveLinks(slot, label); },
+         [this] {
+             strip_->hides();
+             strip_->disks();
+             strip_->hides();
+         }});
+    links_ = new FavoriteLinks({this, &model_, dialogs_.get(), launcher_.get(),
+                                mainMenu_->PopupMenu1(), &strip_->handlers(),
+                                [this](int slot) {
+                                    return QString::fromStdString(
+                                        volumes_->mountPoint(driveLetter(slot)));
+                                },
+                                [editors = labelEditors_](int slot) { editors->open(slot); }});
+    strip_->handlers().LabelEditChange = [editors = labelEditors_](QLineEdit *editor, QChar key) {
+        editors->LabelEditChange(editor, key);
+    };
 }
 
 void TForm1::refresh() {

@@ -2,6 +2,7 @@
 // The main window: design-time properties, start-up, the refresh cycle and the Form events.
 // It wires the rooms; their handlers live on their own objects.
 #include "model/AppModel.h"
+#include "platform/door/OpticalDoor.h"
 #include "platform/shell/Launcher.h"
 #include "platform/volumes/VolumeQueries.h"
 #include "platform/widgets/Dialogs.h"
@@ -13,20 +14,30 @@
 
 namespace dravik {
 
+class AboutPanel;
 class ActivationTracker;
+class CdDoor;
 class DriveStrip;
+class FavoriteLinks;
+class LabelEditors;
 class MainMenu;
 class SettingsStore;
+class SetupActions;
 class SetupPanel;
+class ShellActions;
+class SlidePanels;
+class TipLine;
 class ToolWindowHints;
 class Transparency;
+class WindowDrag;
 class WindowShape;
 
 // What the window is given from outside, so tests can hand in doubles.
 struct TForm1Services {
     std::unique_ptr<volumes::VolumeQueries> volumes;
-    std::unique_ptr<Dialogs> dialogs;   // null: Qt's own dialogs
-    std::unique_ptr<Launcher> launcher; // null: the desktop's own
+    std::unique_ptr<Dialogs> dialogs;            // null: Qt's own dialogs
+    std::unique_ptr<Launcher> launcher;          // null: the desktop's own
+    std::unique_ptr<OpticalDoor> door = nullptr; // null: the dravik-door helper
 };
 
 class TForm1 : public QWidget {
@@ -42,6 +53,15 @@ public:
     DriveStrip &strip() { return *strip_; }
     Transparency &transparency() { return *transparency_; }
     MainMenu &mainMenu() { return *mainMenu_; }
+    FavoriteLinks &favoriteLinks() { return *links_; }
+    LabelEditors &labelEditors() { return *labelEditors_; }
+    WindowDrag &windowDrag() { return *drag_; }
+    ShellActions &shellActions() { return *shell_; }
+    CdDoor &cdDoor() { return *cdDoor_; }
+    AboutPanel &aboutPanel() { return *about_; }
+    SlidePanels &slidePanels() { return *slides_; }
+    SetupActions &setupActions() { return *setupActions_; }
+    TipLine &tipLine() { return *tips_; }
 
     // One refresh: the scan, then the layout pass.
     void refresh();
@@ -60,6 +80,9 @@ private:
     void FormCreate();
     void FormShow();
     void FormHide();
+    void wireLinks();
+    void wireWindowHandlers();
+    void wirePanels();
 
     AppModel model_;
     WindowState windowState_;
@@ -68,14 +91,24 @@ private:
     std::unique_ptr<volumes::VolumeQueries> volumes_;
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Launcher> launcher_;
+    std::unique_ptr<OpticalDoor> door_;
     std::unique_ptr<Transparency> transparency_;
     std::unique_ptr<SetupPanel> setup_;
     std::unique_ptr<SettingsStore> settings_;
     MainMenu *mainMenu_ = nullptr;
+    FavoriteLinks *links_ = nullptr; // made before the rows: gen asks it for the drive menus
+    LabelEditors *labelEditors_ = nullptr;
+    std::unique_ptr<WindowDrag> drag_;
+    std::unique_ptr<ShellActions> shell_;
+    std::unique_ptr<CdDoor> cdDoor_;
     std::unique_ptr<DriveStrip> strip_;
     WindowShape *shape_ = nullptr;
     ActivationTracker *activation_ = nullptr;
     ToolWindowHints *toolHints_ = nullptr;
+    AboutPanel *about_ = nullptr;
+    SlidePanels *slides_ = nullptr;
+    SetupActions *setupActions_ = nullptr;
+    TipLine *tips_ = nullptr;
 };
 
 } // namespace dravik

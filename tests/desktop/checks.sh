@@ -250,7 +250,12 @@ now_ms() { date +%s%3N; }
 
 # The gadget's window besides its main window: the tool tip. Sets tip_win.
 find_tip() {
-    tip_win=$(xdotool search --onlyvisible --pid "$gadget_pid" 2>/dev/null | grep -vx "$gadget_win" | head -1)
+    local w
+    tip_win=
+    # Not the main window, nor the tray icon embedded in the panel.
+    for w in $(xdotool search --onlyvisible --pid "$gadget_pid" 2>/dev/null | grep -vx "$gadget_win"); do
+        xwininfo -id "$w" -tree | grep -q 'Parent window id: .*(the root window)' && { tip_win=$w; break; }
+    done
     [[ -n "$tip_win" ]]
 }
 tip_gone() { ! find_tip; }
@@ -424,11 +429,205 @@ check_hung_mount() {
     rm -f "$work/hang.flag"
 }
 
+# The drive menus and link panels. C: is the root file system; its stored favourite is a
+# folder whose path has blanks, quotes, "&", non-ASCII and a leading dash. A stand-in xdg-open
+# first on the PATH records what the file manager would be given.
+BLUE=0000ff
+# The open popup: an override-redirect window of the gadget taller than a tool tip.
+menu_window() {
+    local w h
+    for w in $(xdotool search --onlyvisible --pid "$gadget_pid" 2>/dev/null); do
+        [[ "$w" == "$gadget_win" ]] && continue
+        xwininfo -id "$w" | grep -q 'Override Redirect State: yes' || continue
+        h=$(geometry_of "$w" | cut -d' ' -f4)
+        ((h > 40)) && { menu_win=$w; return 0; }
+    done
+    return 1
+}
+# The main window among the gadget's windows (the tray icon is one too).
+main_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$gadget_pid" 2>/dev/null); do
+        [[ "$(geometry_of "$w" | cut -d' ' -f3,4)" == "$GADGET_W $GADGET_H" ]] && { gadget_win=$w; return 0; }
+    done
+    return 1
+}
+no_menu_window() { ! menu_window; }
+# Right click on C:'s type icon (15 x 15 at 248,6) at its middle; sets menu_win, mx, my.
+open_drive_menu() {
+    mx=$((ex + 255)) my=$((ey + 13))
+    xdotool mousemove "$mx" "$my" click 3
+    wait_until 3 menu_window || fail "no drive menu opened on a right click on C:'s type icon"
+    sleep 0.3
+}
+# Blue pixels of the panel's face at the window's top-left, and yellow ones in its list.
+panel_shown() {
+    grab "$work/panel.ppm" "$ex" "$ey" 236 337
+    (($(python3 "$here/pixels.py" count "$work/panel.ppm" "$BLUE") > 236 * 337 / 3))
+}
+save_panel() {
+    [[ -n "$screenshot_out" ]] || return 0
+    grab "$work/whole.ppm" "$ex" "$ey" "$GADGET_W" "$GADGET_H"
+    convert "ppm:$work/whole.ppm" "${screenshot_out%.png}-$1.png"
+    note "screenshot of the $1 panel saved to ${screenshot_out%.png}-$1.png"
+}
+yellow_in_list() { # the list's text: x 8..225, y 18..281 of the panel
+    grab "$work/list.ppm" $((ex + 10)) $((ey + 26)) 210 250
+    python3 "$here/pixels.py" count "$work/list.ppm" "$YELLOW"
+}
+
+check_links() {
+    require_tools python3
+    start_session
+    local favourite="$work/fav/Tom & \"Jerry\" it's/-rf Ägypten 日本"
+    mkdir -p "$favourite" "$work/bin"
+    local stored=${favourite//\"/\\\"}
+    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_LOCAL_MACHINE\Software\Olmesta Corporation\Dravik\C]' \
+        "\"Link1\"=\"$stored\"" '' >"$DRAVIK_REGISTRY"
+    cat >"$work/bin/xdg-open" <<SCRIPT
+#!/bin/sh
+printf '%s\n' "\$#" "\$@" >>"$work/launched"
+SCRIPT
+    chmod +x "$work/bin/xdg-open"
+    export PATH="$work/bin:$PATH"
+    expected_corner
+    start_gadget
+    wait_until 5 main_window || fail "no main window of ${GADGET_W}x$GADGET_H"
+    wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
+    sleep 1.5
+
+    # The menu opens at the pointer with its right edge there.
+    open_drive_menu
+    local x y w h
+    read -r x y w h < <(geometry_of "$menu_win")
+    ((x + w == mx)) || fail "the drive menu spans x $x..$((x + w)), its right edge is not at the pointer $mx"
+    ((y == my)) || fail "the drive menu's top is at $y, the pointer at $my"
+    note "drive menu ${w}x$h at $x,$y for the pointer at $mx,$my"
+    # The favourite is the first item.
+    xdotool key Down Return
+    wait_until 5 test -s "$work/launched" || fail "choosing the favourite started no file manager"
+    wait_until 3 no_menu_window || fail "the menu stayed open"
+    local launched
+    launched=$(python3 - "$work/launched" "$favourite" <<'PY'
+import sys, urllib.parse
+lines = open(sys.argv[1], encoding='utf-8').read().split('\n')
+count, url = lines[0], lines[1]
+want = 'file://' + sys.argv[2]
+got = urllib.parse.unquote(url) if url.startswith('file://') else url
+print('ok' if count == '1' and got == want else 'xdg-open got %s argument(s): %r, expected one URL of %r' % (count, url, want))
+PY
+)
+    [[ "$launched" == ok ]] || fail "$launched"
+    note "xdg-open was given $(sed -n 2p "$work/launched")"
+
+    # "Add Link": the panel at the window's top-left with the root's folders in yellow.
+    open_drive_menu
+    xdotool key Up Up Up Return
+    wait_until 3 panel_shown || fail "no Add Link panel at the window's top-left"
+    sleep 0.5
+    local yellow
+    yellow=$(yellow_in_list)
+    ((yellow > 200)) || fail "the Add Link panel lists no folders ($yellow yellow pixels)"
+    note "Add Link panel shown, $yellow yellow pixels of folder names"
+    save_panel add-link
+
+    # "Remove Link": the other panel, listing the favourite.
+    open_drive_menu
+    xdotool key Up Up Return
+    sleep 0.5
+    wait_until 3 panel_shown || fail "no Remove Link panel at the window's top-left"
+    yellow=$(yellow_in_list)
+    ((yellow > 50)) || fail "the Remove Link panel lists no favourite ($yellow yellow pixels)"
+    note "Remove Link panel shown, $yellow yellow pixels of its favourite"
+    save_panel remove-link
+    kill -0 "$gadget_pid" 2>/dev/null || fail "the gadget ended"
+}
+
+# The slide-out panels: "Setup" and "About" picked from the main popup menu (opened on C:'s
+# bar, right of its type icon), each screenshot open, then closed by its own button.
+PANEL_BLUE=0000ff   # the panels' face
+FRAME_GREEN=c0dcc0  # the About picture's frame
+# Pixels of COLOUR in the gadget's rectangle "x y w h" (window coordinates).
+colour_in() {
+    grab "$work/area.ppm" $((ex + $2)) $((ey + $3)) "$4" "$5"
+    python3 "$here/pixels.py" count "$work/area.ppm" "$1"
+}
+gadget_windows() { xdotool search --onlyvisible --pid "$gadget_pid" 2>/dev/null | wc -l; }
+gadget_popup_open() { (($(gadget_windows) > resting_windows)); }
+gadget_popup_closed() { ! gadget_popup_open; }
+# The main window among the gadget's windows (the tray icon has one too): sets gadget_win.
+find_main_window() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$gadget_pid" 2>/dev/null); do
+        if [[ "$(xwininfo -id "$w" | awk '/Width:/ {print $2}')" == "$GADGET_W" ]]; then
+            gadget_win=$w
+            return 0
+        fi
+    done
+    return 1
+}
+# pick_from_main_menu UPS WHAT: Up from a fresh menu reaches the last item.
+pick_from_main_menu() {
+    xdotool mousemove $((ex + 330)) $((ey + 13)) click 3
+    wait_until 3 gadget_popup_open || fail "no main popup menu on a right click on C:'s bar"
+    sleep 0.3
+    local i
+    for ((i = 0; i < $1; i++)); do xdotool key Up; done
+    xdotool key Return
+    wait_until 3 gadget_popup_closed || note "the menu window stayed listed after $2"
+}
+setup_open() { (($(colour_in "$PANEL_BLUE" 9 7 235 308) > 235 * 308 / 2)); }
+about_open() { (($(colour_in "$PANEL_BLUE" 9 7 235 173) > 235 * 173 / 2)) && (($(colour_in "$FRAME_GREEN" 17 15 80 97) > 500)); }
+panel_closed() { (($(colour_in "$PANEL_BLUE" 9 30 200 150) < 200)); }
+save_panel_shot() {
+    [[ -n "$screenshot_out" ]] || return 0
+    grab "$work/whole.ppm" "$ex" "$ey" "$GADGET_W" "$GADGET_H"
+    convert "ppm:$work/whole.ppm" "${screenshot_out%.png}-$1-panel.png"
+    note "screenshot of the open $1 panel: ${screenshot_out%.png}-$1-panel.png"
+}
+
+check_panels() {
+    start_session
+    expected_corner
+    start_gadget
+    wait_until 5 find_main_window || fail "no window of the gadget's size"
+    wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
+    sleep 1.5
+    resting_windows=$(gadget_windows)
+    panel_closed || fail "a panel shows before any was asked for"
+    local started=$(now_ms)
+    pick_from_main_menu 3 "Setup"
+    wait_until 5 setup_open || fail "the Setup panel did not open: $(colour_in "$PANEL_BLUE" 9 7 235 308) blue pixels"
+    note "Setup open $(($(now_ms) - started)) ms after the menu opened (105 ticks of 10 ms at the least)"
+    sleep 0.5 # the clock's first tick
+    save_panel_shot setup
+    # "hide setup >>>": Panel5 at 9,7, its content 4 pixels in, the button at 55,275, 121 x 17.
+    xdotool mousemove $((ex + 9 + 4 + 115)) $((ey + 7 + 4 + 283)) click 1
+    wait_until 5 panel_closed || fail "the Setup panel did not close by its button"
+    wait_until 3 grep -q '"Trans"="0"' "$DRAVIK_REGISTRY" || fail "closing Setup saved no opaque Trans: $(cat "$DRAVIK_REGISTRY")"
+
+    pick_from_main_menu 2 "About"
+    wait_until 5 about_open || fail "the About panel did not open: $(colour_in "$FRAME_GREEN" 17 15 80 97) frame pixels"
+    sleep 0.3
+    save_panel_shot about
+    # "hide about >>>": Panel1 at 9,7, the button at 103,91, 121 x 17.
+    xdotool mousemove $((ex + 9 + 163)) $((ey + 7 + 99)) click 1
+    wait_until 5 panel_closed || fail "the About panel did not close by its button"
+    kill -0 "$gadget_pid" 2>/dev/null || fail "the gadget ended"
+    note "both panels opened from the menu and closed by their buttons"
+}
+
 case "$check" in
-geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hints_survive | twice | stale_lock | hints | accessibility) "check_$check" ;;
+geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hints_survive | twice | stale_lock | hints | accessibility | links | panels) "check_$check" ;;
 # The same under a compositing manager, where the window is also alpha-blended.
 clickthrough_composited | screenshot_composited) COMPOSITOR=xcompmgr "check_${check%_composited}" ;;
 hung_mount) check_hung_mount ;;
+tray | drag | bottom_right | on_top | exit | menu_accessibility)
+    # shellcheck source=window_checks.sh
+    source "$here/window_checks.sh"
+    "check_$check"
+    ;;
 ping_hang | startup_hang | probe_killed | probe_stopped | probe_garbage | no_display_xcb)
     # shellcheck source=never_stall.sh
     source "$here/never_stall.sh"

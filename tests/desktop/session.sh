@@ -103,8 +103,13 @@ start_gadget() {
     wait_until 15 find_gadget_window || fail "no window of dravik appeared"
 }
 
+# Its main window, named Dravik; not the tray icon, nor a menu or tool tip.
 find_gadget_window() {
-    gadget_win=$(xdotool search --onlyvisible --pid "$gadget_pid" 2>/dev/null | head -1)
+    local w
+    gadget_win=
+    for w in $(xdotool search --onlyvisible --pid "$gadget_pid" 2>/dev/null); do
+        xprop -id "$w" WM_NAME 2>/dev/null | grep -q '= "Dravik"$' && { gadget_win=$w; break; }
+    done
     [[ -n "$gadget_win" ]]
 }
 
