@@ -338,14 +338,13 @@ a11y_bus_owned() {
         org.freedesktop.DBus.NameHasOwner string:org.a11y.Bus | grep -q 'boolean true'
 }
 
-# The rows as a screen reader reads them, over a private session bus and accessibility bus.
-check_accessibility() {
+# A private session bus with the accessibility bus on it, so the gadget started next can be
+# read as a screen reader reads it; sets atspi to a python that has pyatspi.
+start_atspi() {
     local python
     python=$(atspi_python) || { echo "SKIP: python3-pyatspi is not installed" >&2; exit $SKIP; }
     [[ -x "$AT_SPI_LAUNCHER" ]] || { echo "SKIP: at-spi2-core is not installed" >&2; exit $SKIP; }
     require_tools dbus-daemon dbus-send
-    start_session
-    # This check alone gets a session bus; the launcher is ours too, not one the bus starts.
     spawn dbus-daemon --session --nofork --print-address=3 3>"$work/bus"
     wait_until 10 grep -q . "$work/bus" || fail "the session bus did not start"
     export DBUS_SESSION_BUS_ADDRESS
@@ -353,8 +352,15 @@ check_accessibility() {
     spawn "$AT_SPI_LAUNCHER" --launch-immediately >/dev/null
     wait_until 10 a11y_bus_owned || fail "the accessibility bus launcher did not take org.a11y.Bus"
     export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    atspi=$python
+}
+
+# The rows as a screen reader reads them, over a private session bus and accessibility bus.
+check_accessibility() {
+    start_session
+    start_atspi
     start_gadget
-    "$python" "$here/atspi_rows.py" 20 || fail "C:'s row is not readable over AT-SPI"
+    "$atspi" "$here/atspi_rows.py" 20 || fail "C:'s row is not readable over AT-SPI"
 }
 
 # The colour of the bare desktop under the moved gadget: Xvfb's root is black.

@@ -98,22 +98,6 @@ check_startup_hang() {
     note "window mapped after $p ms (${plain[*]}) without a hung mount, $h ms (${hung[*]}) with one"
 }
 
-# The accessibility bus, for reading the rows' sizes (see check_accessibility).
-start_atspi() {
-    local python
-    python=$(atspi_python) || { echo "SKIP: python3-pyatspi is not installed" >&2; exit $SKIP; }
-    [[ -x "$AT_SPI_LAUNCHER" ]] || { echo "SKIP: at-spi2-core is not installed" >&2; exit $SKIP; }
-    require_tools dbus-daemon dbus-send
-    spawn dbus-daemon --session --nofork --print-address=3 3>"$work/bus"
-    wait_until 10 grep -q . "$work/bus" || fail "the session bus did not start"
-    export DBUS_SESSION_BUS_ADDRESS
-    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-    spawn "$AT_SPI_LAUNCHER" --launch-immediately >/dev/null
-    wait_until 10 a11y_bus_owned || fail "the accessibility bus launcher did not take org.a11y.Bus"
-    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-    atspi=$python
-}
-
 RAM_BYTES=7340032 # a 7 MiB tmpfs: a total no other drive has
 
 # check_probe_gone SIGNAL: the probe gets SIGNAL while a drive hangs; a healthy RAM disk

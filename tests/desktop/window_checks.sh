@@ -220,23 +220,13 @@ check_exit() {
 # The main popup menu read over AT-SPI while open: each item's name as the focus reaches it,
 # and "Always on top" with its check mark.
 check_menu_accessibility() {
-    local python
-    python=$(atspi_python) || { echo "SKIP: python3-pyatspi is not installed" >&2; exit $SKIP; }
-    [[ -x "$AT_SPI_LAUNCHER" ]] || { echo "SKIP: at-spi2-core is not installed" >&2; exit $SKIP; }
-    require_tools dbus-daemon dbus-send
     start_session
-    spawn dbus-daemon --session --nofork --print-address=3 3>"$work/bus"
-    wait_until 10 grep -q . "$work/bus" || fail "the session bus did not start"
-    export DBUS_SESSION_BUS_ADDRESS
-    DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-    spawn "$AT_SPI_LAUNCHER" --launch-immediately >/dev/null
-    wait_until 10 a11y_bus_owned || fail "the accessibility bus launcher did not take org.a11y.Bus"
-    export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    start_atspi
     start_gadget
     wait_until 5 main_shown || fail "no main window"
     sleep 2
     local heard="$work/menu.atspi"
-    spawn "$python" "$here/atspi_menu.py" "$heard" 15
+    spawn "$atspi" "$here/atspi_menu.py" "$heard" 15
     wait_until 5 grep -q listening "$heard" || fail "the AT-SPI listener did not start"
     sleep 1
     menu_keys "Always on top" Up Up Up Up Up Return
