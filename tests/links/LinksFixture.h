@@ -16,6 +16,7 @@
 #include "settings/RegistryLayout.h"
 #include "settings/SettingsStore.h"
 #include "strip/DriveRows.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/FakeVolumes.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/RecordingDialogs.h"
@@ -218,22 +219,6 @@ protected:
     std::unique_ptr<TForm1> form;
     bool readOnly = false;
 };
-
-// A test name from a table row's description: its words run together, each capitalised.
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case> &info) {
-    std::string name;
-    bool upper = true;
-    for (const char *c = info.param.what; *c; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) {
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
 
 inline QString lines(std::initializer_list<QString> parts) {
     return QStringList(parts).join(QChar(u'\r'));

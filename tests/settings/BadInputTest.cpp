@@ -8,18 +8,6 @@
 namespace dravik::test {
 namespace {
 
-const QByteArray Header = "Windows Registry Editor Version 5.00\r\n\r\n";
-const QByteArray MainSection = "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\r\n";
-QByteArray driveSection(char letter) {
-    return "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\" + QByteArray(1, letter) +
-           "]\r\n";
-}
-
-// Set-aside copies of an unreadable store, next to it.
-QStringList setAside(const StoreFile &file) {
-    return QDir(file.dir()).entryList({QStringLiteral("registry.reg.unreadable-*")}, QDir::Files);
-}
-
 TEST(BadInput, WrongTypesReadAsMissingAndSurviveASave) {
     StoreFile file;
     file.write(Header + MainSection +

@@ -6,9 +6,11 @@
 #include "settings/SettingsStore.h"
 #include "settings/SetupPanel.h"
 #include "settings/WindowTransparency.h"
+#include "tests/support/CaseName.h"
 #include "tests/support/RecordingDialogs.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QStringList>
@@ -24,22 +26,6 @@
 #include <string>
 
 namespace dravik::test {
-
-// A readable test name from a table row's description.
-template <typename Case>
-std::string caseName(const ::testing::TestParamInfo<Case> &info) {
-    std::string name;
-    bool upper = true;
-    for (const char *c = info.param.what; *c; ++c) {
-        if (std::isalnum(static_cast<unsigned char>(*c))) {
-            name += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-            upper = false;
-        } else {
-            upper = true;
-        }
-    }
-    return name;
-}
 
 class FakeWindow : public WindowTransparency {
 public:
@@ -128,5 +114,19 @@ private:
     QTemporaryDir dir_;
     QString path_;
 };
+
+// The store's own text, for files a test writes by hand.
+inline const QByteArray Header = "Windows Registry Editor Version 5.00\r\n\r\n";
+inline const QByteArray MainSection =
+    "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\r\n";
+inline QByteArray driveSection(char letter) {
+    return "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\" + QByteArray(1, letter) +
+           "]\r\n";
+}
+
+// Set-aside copies of an unreadable store, next to it.
+inline QStringList setAside(const StoreFile &file) {
+    return QDir(file.dir()).entryList({QStringLiteral("registry.reg.unreadable-*")}, QDir::Files);
+}
 
 } // namespace dravik::test

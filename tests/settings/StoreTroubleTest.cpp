@@ -23,18 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QByteArray Header = "Windows Registry Editor Version 5.00\r\n\r\n";
-const QByteArray MainSection = "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\r\n";
-
-QByteArray driveSection(char letter) {
-    return "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\" + QByteArray(1, letter) +
-           "]\r\n";
-}
-
-QStringList setAside(const StoreFile &file) {
-    return QDir(file.dir()).entryList({QStringLiteral("registry.reg.unreadable-*")}, QDir::Files);
-}
-
 // A child process that holds the writers' lock of a store until released.
 class LockHolder {
 public:
