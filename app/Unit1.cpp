@@ -15,6 +15,7 @@
 #include "settings/SetupActions.h"
 #include "settings/SetupPanel.h"
 #include "strip/DriveStrip.h"
+#include "strip/DriveWatch.h"
 #include "window/CdDoor.h"
 #include "window/MainMenu.h"
 #include "window/Placement.h"
@@ -82,6 +83,9 @@ void TForm1::FormCreate() {
     // A drive probe that cannot run is told once, in the program's error box.
     strip_->scan().setProblemReport(
         [this](const QString &problem) { dialogs_->showError(problem); });
+    // A drive mounted or unmounted gets or loses its row at once, whatever the period.
+    driveWatch_ = std::make_unique<DriveWatch>(
+        *volumes_, [this] { return model_.OnDesktop; }, [this] { Timer1Timer(); });
 }
 
 // The rows' drag, double clicks and door, on the window room's objects.

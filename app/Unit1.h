@@ -18,6 +18,7 @@ class AboutPanel;
 class ActivationTracker;
 class CdDoor;
 class DriveStrip;
+class DriveWatch;
 class FavoriteLinks;
 class LabelEditors;
 class MainMenu;
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<ShellActions> shell_;
     std::unique_ptr<CdDoor> cdDoor_;
     std::unique_ptr<DriveStrip> strip_;
+    std::unique_ptr<DriveWatch> driveWatch_; // after strip_: it refreshes the rows
     WindowShape *shape_ = nullptr;
     ActivationTracker *activation_ = nullptr;
     ToolWindowHints *toolHints_ = nullptr;

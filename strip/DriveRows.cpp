@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <optional>
 
 namespace dravik {
 
@@ -101,7 +102,39 @@ RowControls findRow(const QWidget *form, int slot) {
     return r;
 }
 
+namespace {
+// All rows from the index, or nothing if any control no longer answers to its name there.
+std::optional<std::array<RowControls, DriveSlotCount>> indexedRows(const RowIndex &index) {
+    std::array<RowControls, DriveSlotCount> rows{};
+    bool complete = true;
+    for (int n = 1; n <= DriveSlotCount; ++n) {
+        auto take = [&](const char *prefix, auto *&field) {
+            using T = std::remove_pointer_t<std::remove_reference_t<decltype(field)>>;
+            field = qobject_cast<T *>(index.control(prefix, n));
+            complete = complete && field;
+        };
+        RowControls &r = rows[std::size_t(n - 1)];
+        take(row::Im, r.Im);
+        take(row::Label_Edit, r.Label_Edit);
+        take(row::LLabel, r.LLabel);
+        take(row::ImCD, r.ImCD);
+        take(row::NameDisk, r.NameDisk);
+        take(row::LSizeShad, r.LSizeShad);
+        take(row::LSize, r.LSize);
+        take(row::LSizeByte, r.LSizeByte);
+        take(row::ImType, r.ImType);
+        take(row::Menu, r.Menu);
+    }
+    if (!complete)
+        return std::nullopt;
+    return rows;
+}
+} // namespace
+
 std::array<RowControls, DriveSlotCount> findRows(const QWidget *form) {
+    if (const RowIndex *index = RowIndex::of(form))
+        if (auto rows = indexedRows(*index))
+            return *rows;
     std::array<RowControls, DriveSlotCount> rows{};
     for (QObject *child : form->children()) {
         const QString name = child->objectName();
@@ -263,6 +296,8 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
     for (int n = 1; n <= DriveSlotCount; ++n)
         if (auto *editor = rowControl<QLineEdit>(form, row::Label_Edit, n))
             editor->raise();
+
+    new RowIndex(form);
 }
 
 } // namespace dravik

@@ -3,6 +3,7 @@
 // window. Every other part finds them by name.
 #include "model/AppModel.h"
 #include "strip/RowHandlers.h"
+#include "strip/RowIndex.h"
 
 #include <QWidget>
 #include <array>
@@ -31,9 +32,13 @@ inline constexpr char ImType[] = "ImType_";         // CanvasImage, the drive-ty
 inline constexpr char Menu[] = "Menu_";             // QMenu, the drive menu
 } // namespace row
 
-// The control of a row, looked up by name among form's own children.
+// The control of a row, looked up by name among form's own children (through the index gen
+// made, where the indexed control still answers to that name).
 template <class T>
 T *rowControl(const QWidget *form, const char *prefix, int slot) {
+    if (const RowIndex *index = RowIndex::of(form))
+        if (T *control = qobject_cast<T *>(index->control(prefix, slot)))
+            return control;
     return form->findChild<T *>(rowName(prefix, slot), Qt::FindDirectChildrenOnly);
 }
 
@@ -53,8 +58,8 @@ struct RowControls {
 
 // The controls of one slot, each looked up by its name.
 RowControls findRow(const QWidget *form, int slot);
-// The controls of all 24 slots (index slot - 1), found by their names in one pass over the
-// form's children: what a pass over every row uses instead of 240 separate look-ups.
+// The controls of all 24 slots (index slot - 1), found by their names: through the index gen
+// made, else in one pass over the form's children instead of 240 separate look-ups.
 std::array<RowControls, DriveSlotCount> findRows(const QWidget *form);
 
 // Makes the drive menu of a slot, owned by the main window and named Menu_<slot>.

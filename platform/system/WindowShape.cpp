@@ -1,19 +1,52 @@
 #include "platform/system/WindowShape.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace dravik {
+
+namespace {
+// Hands the window's paints to the shape ahead of every filter of the window itself: the
+// application's filters see an event first.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(QObject *parent, QWidget *window, std::function<void(const QRegion &)> painted)
+        : QObject(parent), window_(window), painted_(std::move(painted)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched == window_)
+            painted_(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+
+private:
+    QWidget *window_;
+    std::function<void(const QRegion &)> painted_;
+};
+} // namespace
 
 WindowShape::WindowShape(QWidget *window, QColor key)
     : QObject(window), window_(window), key_(key.rgb() & 0xFFFFFFu) {
     window->installEventFilter(this);
     watchNativeWindow();
+    new PaintWatcher(this, window, [this](const QRegion &area) {
+        // The window's own paint comes first in a repaint, before its children's and before
+        // anything reaches the screen, and it covers all that the repaint changes.
+        if (!rendering_ && onScreen())
+            narrowBefore(shapeWithRepainted(area));
+    });
 }
 
 // Exposures paint the native window without an update request of the widget, e.g. the first
@@ -33,12 +66,60 @@ void WindowShape::scheduleUpdate() {
     });
 }
 
-QImage WindowShape::render() const {
+QImage WindowShape::render() {
     QImage picture(window_->size(), QImage::Format_RGB32);
     picture.fill(QColor::fromRgb(key_));
+    ++recomputes_;
+    rendering_ = true;
     window_->render(&picture, QPoint(), QRegion(),
                     QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    rendering_ = false;
     return picture;
+}
+
+QRegion WindowShape::shapeWithRepainted(const QRegion &repainted) {
+    const QRegion area = repainted.intersected(window_->rect());
+    if (area.isEmpty())
+        return target_;
+    // Only the children: the window itself paints nothing but the key, and is being painted.
+    const QRect box = area.boundingRect();
+    QImage picture(box.size(), QImage::Format_RGB32);
+    picture.fill(QColor::fromRgb(key_));
+    ++recomputes_;
+    rendering_ = true;
+    for (QObject *object : window_->children()) { // bottom to top
+        auto *child = qobject_cast<QWidget *>(object);
+        if (!child || child->isWindow() || !child->isVisible() ||
+            !child->geometry().intersects(box))
+            continue;
+        const QRegion part = area.translated(-child->pos()).intersected(child->rect());
+        if (part.isEmpty())
+            continue;
+        // What the child paints of `part` lands with the part's top left at the offset.
+        child->render(&picture, child->pos() + part.boundingRect().topLeft() - box.topLeft(), part,
+                      QWidget::DrawChildren);
+    }
+    rendering_ = false;
+    const QRegion found = visibleRegion(picture, key_).translated(box.topLeft());
+    return target_.subtracted(area).united(found.intersected(area));
+}
+
+bool WindowShape::hasOpaqueChildShown() const {
+    // Qt leaves an opaque child's own repaints out of the window's paint.
+    const std::function<bool(const QObject *)> any = [&any](const QObject *parent) {
+        for (const QObject *object : parent->children()) {
+            if (!object->isWidgetType())
+                continue;
+            const auto *child = static_cast<const QWidget *>(object);
+            if (child->isWindow() || child->isHidden())
+                continue;
+            if (child->autoFillBackground() || child->testAttribute(Qt::WA_OpaquePaintEvent) ||
+                any(child))
+                return true;
+        }
+        return false;
+    };
+    return any(window_);
 }
 
 void WindowShape::updateNow() {
@@ -67,6 +148,11 @@ void WindowShape::narrowBeforePaint() {
         scheduleUpdate();
         return;
     }
+    narrowBefore(target_);
+}
+
+void WindowShape::narrowBefore(const QRegion &target) {
+    target_ = target;
     if (target_ == region_)
         return; // the steady case: nothing to narrow or widen
     setRegion(applied_ ? region_.intersected(target_) : target_);
@@ -162,24 +248,45 @@ QRegion WindowShape::visibleRegion(const QImage &source, QRgb key) {
 }
 
 bool WindowShape::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == window_->windowHandle() &&
-        (event->type() == QEvent::Expose || event->type() == QEvent::UpdateRequest))
+    // The first exposure of a shown window paints it whole without an update request; later
+    // ones (a widened mask, a window moved off it) show pixels already known.
+    if (watched == window_->windowHandle() && event->type() == QEvent::Expose) {
+        if (!onScreen())
+            exposedShapeKnown_ = false;
+        else if (!exposedShapeKnown_) {
+            exposedShapeKnown_ = true;
+            narrowBeforePaint();
+        }
+    }
+    if (watched == window_->windowHandle() && event->type() == QEvent::UpdateRequest &&
+        (!onScreen() || hasOpaqueChildShown()))
         narrowBeforePaint();
     if (watched == window_) {
         switch (event->type()) {
         case QEvent::WinIdChange:
             // A re-created native window starts without a shape.
+            exposedShapeKnown_ = false;
             watchNativeWindow();
             applyMask();
             scheduleUpdate();
             break;
         case QEvent::Show:
         case QEvent::Resize:
-        case QEvent::LayoutRequest:
             scheduleUpdate();
             break;
-        case QEvent::UpdateRequest: // the window is about to be repainted: its shape may differ
-            narrowBeforePaint();
+        case QEvent::LayoutRequest:
+            // A child shown or hidden; on the screen the window's paint tells what it changed.
+            if (!onScreen())
+                scheduleUpdate();
+            break;
+        case QEvent::Hide:
+            exposedShapeKnown_ = false;
+            break;
+        case QEvent::UpdateRequest:
+            // About to be repainted. Its own paint tells what changes, unless an opaque child
+            // may change apart from it: then all of it is looked at now.
+            if (!onScreen() || hasOpaqueChildShown())
+                narrowBeforePaint();
             break;
         default:
             break;

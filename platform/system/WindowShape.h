@@ -27,12 +27,18 @@ public:
     static QRegion visibleRegion(const QImage &picture, QRgb key);
 
     QRegion region() const { return region_; }
+    // How many times the window's pixels were looked at to find its shape.
+    int recomputeCount() const { return recomputes_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QImage render() const;
+    QImage render();
+    // The shape with only `area` looked at again, the rest as the latest picture had it.
+    QRegion shapeWithRepainted(const QRegion &area);
+    bool hasOpaqueChildShown() const;
+    void narrowBefore(const QRegion &target);
     void watchNativeWindow();
     bool onScreen() const;
     // Takes the shape of the window as it is now, narrowing the mask at once; any widening waits
@@ -48,6 +54,10 @@ private:
     bool pending_ = false;
     bool widenPending_ = false;
     bool applied_ = false;
+    bool rendering_ = false;
+    bool exposedShapeKnown_ = false; // found since the window was last exposed anew
+    bool renderedForPaint_ = false;  // this repaint's shape is known already
+    int recomputes_ = 0;
     QRegion region_; // the mask as set
     QRegion target_; // the shape of the latest picture
 };

@@ -50,6 +50,9 @@ LinuxVolumes::LinuxVolumes(LinuxVolumesOptions options)
       sysfs_(options_.sysfsRoot),
       probe_(options_.probePath.empty() ? defaultProbePath() : options_.probePath,
              ProbeClient::Options{options_.deadline}),
+      // Only the live table and the live /sys can be watched; fixtures are read every time.
+      watch_(options_.watchChanges && options_.mountTable.empty(),
+             options_.watchChanges && options_.sysfsRoot == "/sys"),
       letters_(storeOf(options_, ownStore_)) {
     if (!options_.now)
         options_.now = [] {
@@ -119,13 +122,12 @@ void LinuxVolumes::beginScan(char onlyLetter) {
         onlyLetter = static_cast<char>(onlyLetter - 'a' + 'A');
     onlyLetter_ = onlyLetter >= 'C' && onlyLetter <= 'Z' ? onlyLetter : 0;
 
-    const std::vector<DriveCandidate> candidates =
-        classifyMounts(mountTable_.read(), sysfs_.opticalDrives());
+    lookUpDrivesIfChanged();
 
     found_.clear();
-    found_.reserve(candidates.size());
+    found_.reserve(candidates_.size());
     std::map<std::string, MountFacts> stillMounted; // the cache keeps only what is mounted now
-    for (const DriveCandidate &candidate : candidates) {
+    for (const DriveCandidate &candidate : candidates_) {
         Drive d;
         d.candidate = candidate;
         DriveCandidate &c = d.candidate;
@@ -169,6 +171,31 @@ void LinuxVolumes::beginScan(char onlyLetter) {
         for (Drive &d : found_)
             askSpace(d);
     assignLetters();
+}
+
+// A change of the mount table is also when a disc shows up in an optical drive, so /sys is
+// listed again then too.
+void LinuxVolumes::lookUpDrivesIfChanged() {
+    // A one-drive refresh writes only its row: the others still need the refresh that
+    // takeChanges() asks for.
+    if (watch_.take() && onlyLetter_)
+        untold_ = true;
+    bool mountsChanged = watch_.takeMountChange();
+    bool devicesChanged = watch_.takeDeviceChange();
+    mountsChanged =
+        mountsChanged || mountsStale_ || !watch_.watchesMounts() || mountTable_.fstabChanged();
+    devicesChanged = devicesChanged || mountsChanged || !watch_.watchesDevices();
+    if (devicesChanged) {
+        opticalDrives_ = sysfs_.opticalDrives();
+        ++opticalDriveListings_;
+    }
+    if (mountsChanged) {
+        mounts_ = mountTable_.read();
+        mountsStale_ = mounts_.empty(); // unreadable this time: try again at the next scan
+        ++mountTableReads_;
+    }
+    if (mountsChanged || devicesChanged)
+        candidates_ = classifyMounts(mounts_, opticalDrives_);
 }
 
 std::string LinuxVolumes::fileSystemPath(const DriveCandidate &c) {

@@ -1,9 +1,11 @@
 #pragma once
-// The Linux stand-in for the Windows volume functions. Each beginScan() reads the mount
-// table once, decides which mounts are drives and gives them letters (LetterMap), then asks
-// dravik-probe for every call that can block, in one batch, and returns. Answers come in
-// through takeAnswers(), each drive's within the deadline or it is unreadable for that scan;
-// a drive whose file system is not known yet gets its letter when that answer comes.
+// The Linux stand-in for the Windows volume functions. A beginScan() reads the mount table
+// and decides which mounts are drives only when the watch says they may have changed (else
+// it keeps what it found), gives them letters (LetterMap), then asks dravik-probe for every
+// call that can block, in one batch, and returns. Answers come in through takeAnswers(),
+// each drive's within the deadline or it is unreadable for that scan; a drive whose file
+// system is not known yet gets its letter when that answer comes.
+#include "platform/volumes/ChangeWatch.h"
 #include "platform/volumes/DriveClassifier.h"
 #include "platform/volumes/LetterMap.h"
 #include "platform/volumes/MountTable.h"
@@ -19,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace dravik::volumes {
 
@@ -28,6 +31,7 @@ struct LinuxVolumesOptions {
     std::string sysfsRoot = "/sys";
     std::string diskLinks = "/dev/disk";
     bool useUdev = true;                // off: behave as where udev keeps no records
+    bool watchChanges = true;           // off: look the drives up again at every scan
     std::string probePath;              // empty: dravik-probe next to the running program
     LetterStore *letterStore = nullptr; // null: the store at registry::defaultStorePath()
     std::chrono::milliseconds deadline{1000};
@@ -48,6 +52,8 @@ public:
         return probe_.nextWake();
     }
     std::string takeProblem() override { return probe_.takeProblem(); }
+    std::intptr_t changeHandle() const override { return watch_.descriptor(); }
+    bool takeChanges() override { return watch_.take() || std::exchange(untold_, false); }
     int driveType(char letter) override;
     std::optional<VolumeInformation> volumeInformation(char letter) override;
     std::optional<FreeSpace> diskFreeSpace(char letter) override;
@@ -59,6 +65,9 @@ public:
     std::string identity(char letter) const;
     pid_t probePid() const { return probe_.probePid(); }
     size_t abandonedProbes() const { return probe_.abandonedProbes(); }
+    // How often the mount table was read, and /sys listed for optical drives.
+    int mountTableReads() const { return mountTableReads_; }
+    int opticalDriveListings() const { return opticalDriveListings_; }
 
 private:
     // What stays true while a file system stays mounted: worked out once per mount.
@@ -85,18 +94,28 @@ private:
     void askSpace(Drive &d);
     void takeFacts(Drive &d, const std::optional<probe::Reply> &reply);
     void assignLetters();
+    void lookUpDrivesIfChanged();
 
     LinuxVolumesOptions options_;
     MountTableReader mountTable_;
     SysfsFacts sysfs_;
     UdevFacts udev_;
     ProbeClient probe_;
+    ChangeWatch watch_;
     std::unique_ptr<LetterStore> ownStore_;
     LetterMap letters_;
     std::map<std::string, MountFacts> factsCache_; // of what is mounted now
-    std::vector<Drive> found_;                     // this scan's drives, in mount table order
-    std::array<int, 24> slots_{};                  // C..Z: index into found_, -1 for none
-    char onlyLetter_ = 0;                          // 0: a full scan
+    // What the last look found, kept until the watch tells of a change.
+    std::vector<MountEntry> mounts_;
+    std::vector<std::string> opticalDrives_;
+    std::vector<DriveCandidate> candidates_;
+    bool mountsStale_ = true; // never read, or unreadable last time
+    bool untold_ = false;     // a one-drive refresh took in a change the caller was not told of
+    int mountTableReads_ = 0;
+    int opticalDriveListings_ = 0;
+    std::vector<Drive> found_;    // this scan's drives, in mount table order
+    std::array<int, 24> slots_{}; // C..Z: index into found_, -1 for none
+    char onlyLetter_ = 0;         // 0: a full scan
 };
 
 std::unique_ptr<VolumeQueries> makeLinuxVolumes(LinuxVolumesOptions options = {});

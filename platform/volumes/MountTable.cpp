@@ -41,19 +41,25 @@ void forEachFs(libmnt_table *table, Visit visit) {
 MountTableReader::MountTableReader(MountTableSources sources) : sources_(std::move(sources)) {}
 MountTableReader::~MountTableReader() = default;
 
-void MountTableReader::refreshFstab() {
-    const std::string path = sources_.fstab.empty() ? std::string("/etc/fstab") : sources_.fstab;
+// The size and the inode too: two edits within one tick of the file system's clock, or a
+// file replaced by another, keep the time.
+long long MountTableReader::fstabStamp() const {
     struct stat st {};
-    const long long stamp =
-        ::stat(path.c_str(), &st) == 0
-            ? static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec
-            : -2;
+    if (::stat(fstabPath().c_str(), &st) != 0)
+        return -2;
+    return (static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec) ^
+           (static_cast<long long>(st.st_size) << 40) ^ static_cast<long long>(st.st_ino);
+}
+
+void MountTableReader::refreshFstab() {
+    const long long stamp = fstabStamp();
     if (stamp == fstabStamp_)
         return;
     fstabStamp_ = stamp;
     fstabHints_.clear();
     if (stamp == -2)
         return;
+    const std::string path = fstabPath();
     TablePtr table(mnt_new_table());
     if (!table || mnt_table_parse_fstab(table.get(), path.c_str()) != 0)
         return;

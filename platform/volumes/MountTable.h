@@ -34,6 +34,8 @@ public:
 
     // In mount order (a parent before what is mounted on it). Empty if the table is unreadable.
     std::vector<MountEntry> read();
+    // Whether fstab changed on disk since the last read(): its options may hide or show mounts.
+    bool fstabChanged() const { return fstabStamp() != fstabStamp_; }
 
 private:
     struct FstabHint {
@@ -42,10 +44,14 @@ private:
         bool show = false;
     };
     void refreshFstab();
+    long long fstabStamp() const;
+    std::string fstabPath() const {
+        return sources_.fstab.empty() ? std::string("/etc/fstab") : sources_.fstab;
+    }
 
     MountTableSources sources_;
     std::vector<FstabHint> fstabHints_;
-    long long fstabStamp_ = -1; // mtime in ns, -1 never read, -2 missing
+    long long fstabStamp_ = -1; // of its time, size and inode; -1 never read, -2 missing
 };
 
 } // namespace dravik::volumes

@@ -35,11 +35,20 @@ class VolumeQueries {
 public:
     virtual ~VolumeQueries() = default;
 
-    // Takes a fresh look at the system (the mount table is read once here) and sends out the
-    // calls that can block; it never waits for them. The queries below answer from that look
-    // until the next call. With a letter, only that drive is going to be asked about (a
-    // one-row refresh); 0 means all letters.
+    // Takes a fresh look at the system and sends out the calls that can block; it never waits
+    // for them. Which drives there are is looked up again only when it may have changed (see
+    // changeHandle); the free space of each is asked afresh every time. The queries below
+    // answer from that look until the next call. With a letter, only that drive is going to
+    // be asked about (a one-row refresh); 0 means all letters.
     virtual void beginScan(char onlyLetter = 0) = 0;
+
+    // A handle (a descriptor here) that turns readable when the drives may have changed:
+    // something mounted or unmounted, a drive plugged in or out. -1 when that cannot be told;
+    // then every scan looks the drives up again.
+    virtual std::intptr_t changeHandle() const { return -1; }
+    // Takes in what the change handle announced, never blocking. True when the drives may
+    // have changed since the last call; the next beginScan looks them up again either way.
+    virtual bool takeChanges() { return false; }
 
     // Whether the letter's answers are in for this scan: its drive answered, missed its
     // deadline (then it is unreadable), or there is no drive. Until then the queries below

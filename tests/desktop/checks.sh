@@ -3,7 +3,7 @@
 #   checks.sh CHECK DRAVIK UNDER_WINDOW [SCREENSHOT]   (DRAVIK_HANGFS: the hanging file system)
 # Exit 0 pass, 1 fail, 77 skipped (tools missing).
 set -uo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 check=$1 dravik=$2 under_window=$3 screenshot_out=${4:-} hangfs=${DRAVIK_HANGFS:-}
 # shellcheck source=session.sh
 source "$here/session.sh"
@@ -624,6 +624,9 @@ check_panels() {
     note "both panels opened from the menu and closed by their buttons"
 }
 
+# Sourced for its helpers (the end-to-end walk): no check of its own to run.
+[[ "${BASH_SOURCE[0]}" != "$0" ]] && return 0
+
 case "$check" in
 geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hints_survive | twice | stale_lock | hints | accessibility | links | panels) "check_$check" ;;
 # The same under a compositing manager, where the window is also alpha-blended.
@@ -632,6 +635,11 @@ hung_mount) check_hung_mount ;;
 tray | drag | bottom_right | on_top | exit | menu_accessibility)
     # shellcheck source=window_checks.sh
     source "$here/window_checks.sh"
+    "check_$check"
+    ;;
+mount_row | memory_churn)
+    # shellcheck source=mount_watch.sh
+    source "$here/mount_watch.sh"
     "check_$check"
     ;;
 ping_hang | startup_hang | probe_killed | probe_stopped | probe_garbage | no_display_xcb)

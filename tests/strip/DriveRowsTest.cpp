@@ -331,3 +331,54 @@ TEST(RowsEditor, KeepsTheColoursOfStartUp) {
             labelColour = labelColour || shown.pixel(x, y) == qRgb(250, 240, 0);
     EXPECT_TRUE(labelColour) << "text in the label colour of start-up";
 }
+
+// The index gen makes answers exactly as a search of the children by name would, also after
+// controls are renamed, deleted, taken away or replaced by another of the same name.
+TEST_F(Rows, TheIndexAnswersAsASearchByName) {
+    auto byName = [&](const char *prefix, int n) {
+        return form.findChild<QObject *>(rowName(prefix, n), Qt::FindDirectChildrenOnly);
+    };
+    auto expectSameAnswers = [&](const char *when) {
+        const auto rows = findRows(&form);
+        for (int n = 1; n <= DriveSlotCount; ++n) {
+            const RowControls &r = rows[std::size_t(n - 1)];
+            const RowControls one = findRow(&form, n);
+            const std::pair<const char *, std::array<QObject *, 2>> fields[] = {
+                {row::Im, {r.Im, one.Im}},
+                {row::Label_Edit, {r.Label_Edit, one.Label_Edit}},
+                {row::LLabel, {r.LLabel, one.LLabel}},
+                {row::ImCD, {r.ImCD, one.ImCD}},
+                {row::NameDisk, {r.NameDisk, one.NameDisk}},
+                {row::LSizeShad, {r.LSizeShad, one.LSizeShad}},
+                {row::LSize, {r.LSize, one.LSize}},
+                {row::LSizeByte, {r.LSizeByte, one.LSizeByte}},
+                {row::ImType, {r.ImType, one.ImType}},
+                {row::Menu, {r.Menu, one.Menu}}};
+            for (const auto &[prefix, found] : fields) {
+                EXPECT_EQ(found[0], byName(prefix, n)) << when << ": all rows, " << prefix << n;
+                EXPECT_EQ(found[1], byName(prefix, n)) << when << ": one row, " << prefix << n;
+                EXPECT_EQ(rowControl<QObject>(&form, prefix, n), byName(prefix, n))
+                    << when << ": " << prefix << n;
+            }
+        }
+    };
+    expectSameAnswers("as made");
+
+    label(row::LSize, 3)->setObjectName(QStringLiteral("renamed"));
+    EXPECT_EQ(rowControl<FrameworkLabel>(&form, row::LSize, 3), nullptr);
+    expectSameAnswers("renamed");
+
+    auto *stand = new FrameworkLabel(&form);
+    stand->setObjectName(rowName(row::LSize, 3));
+    EXPECT_EQ(rowControl<FrameworkLabel>(&form, row::LSize, 3), stand);
+    expectSameAnswers("another of that name");
+
+    delete image(row::Im, 4);
+    expectSameAnswers("deleted");
+
+    QWidget elsewhere;
+    label(row::NameDisk, 5)->setParent(&elsewhere);
+    expectSameAnswers("taken away");
+    EXPECT_EQ(rowControl<QWidget>(&form, row::Im, 25), nullptr);
+    EXPECT_EQ(rowControl<QWidget>(&form, "NoSuch_", 1), nullptr);
+}

@@ -10,6 +10,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 using dravik::WindowShape;
 
 namespace {
@@ -303,3 +306,127 @@ TEST_F(WindowShapeWidget, TheMaskAtARepaintHoldsOnlyPixelsPaintedBeforeAndAfter)
 }
 
 } // namespace
+
+namespace {
+
+// A part with a key-coloured hole painted by a child of its own, as the panels have.
+class Holed : public QWidget {
+public:
+    explicit Holed(QWidget *parent) : QWidget(parent) {
+        hole = new QWidget(this);
+        hole->setGeometry(5, 3, 10, 6);
+        QPalette palette = hole->palette();
+        palette.setColor(QPalette::Window, QColor(128, 0, 0));
+        hole->setPalette(palette);
+        hole->setAutoFillBackground(false);
+        hole->installEventFilter(this);
+    }
+    QWidget *hole;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::cyan); }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Paint)
+            QPainter(hole).fillRect(hole->rect(), QColor(128, 0, 0));
+        return false;
+    }
+};
+
+// Paint events of the window's children, by child.
+class ChildPaints : public QObject {
+public:
+    explicit ChildPaints(QWidget *window) : window_(window) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    std::map<const QObject *, int> count;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Paint && watched != window_ && watched->isWidgetType() &&
+            window_->isAncestorOf(static_cast<QWidget *>(watched)))
+            ++count[watched];
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
+} // namespace
+
+// A repaint of part of the window looks again at that part alone, and the shape it finds is
+// the one a look at every pixel finds.
+TEST_F(WindowShapeWidget, ARepaintLooksAgainAtTheRepaintedPartAlone) {
+    std::vector<PartPainter *> rows;
+    for (int n = 0; n < 20; ++n) {
+        auto *text = new PartPainter(&window);
+        text->setGeometry(300, 4 + 14 * n, 100, 13);
+        text->paintedWidth = 30 + n;
+        rows.push_back(text);
+    }
+    auto *edge = new PartPainter(&window); // reaches past the right edge
+    edge->setGeometry(380, 300, 100, 13);
+    edge->paintedWidth = 30;
+    auto *panel = new Holed(&window);
+    panel->setGeometry(20, 20, 60, 20);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(30);
+
+    auto everyPixel = [&] {
+        QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return WindowShape::visibleRegion(picture, kKey);
+    };
+    ASSERT_TRUE(sameArea(shown().intersected(window.rect()), everyPixel()));
+
+    struct Change {
+        const char *name;
+        std::function<void()> make;
+        std::set<const QObject *> repainted; // the children the change may repaint
+    };
+    const Change changes[] = {
+        {"a text narrows",
+         [&] {
+             rows[3]->paintedWidth = 5;
+             rows[3]->update();
+         },
+         {rows[3]}},
+        {"part of a text widens",
+         [&] {
+             rows[7]->paintedWidth = 80;
+             rows[7]->update(QRect(30, 0, 60, 13));
+         },
+         {rows[7]}},
+        {"a text past the edge widens",
+         [&] {
+             edge->paintedWidth = 90;
+             edge->update();
+         },
+         {edge}},
+        {"a hole moves", [&] { panel->hole->move(30, 8); }, {panel, panel->hole}},
+        {"a part is hidden", [&] { rows[12]->hide(); }, {}},
+    };
+    for (const Change &c : changes) {
+        const int recomputes = shape->recomputeCount();
+        ChildPaints paints(&window);
+        c.make();
+        QTest::qWait(30);
+        for (const auto &[child, count] : paints.count)
+            EXPECT_TRUE(c.repainted.count(child)) << c.name << ": another child was painted";
+        EXPECT_EQ(shape->recomputeCount(), recomputes + 1) << c.name;
+        EXPECT_TRUE(sameArea(shown().intersected(window.rect()), everyPixel())) << c.name;
+    }
+}
+
+TEST_F(WindowShapeWidget, AnIdleWindowIsNotLookedAtAgain) {
+    addBlock(QRect(300, 10, 100, 20), Qt::blue);
+    auto *text = new PartPainter(&window);
+    text->setGeometry(10, 10, 100, 13);
+    text->paintedWidth = 40;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(30);
+    const int recomputes = shape->recomputeCount();
+    QTest::qWait(100);
+    EXPECT_EQ(shape->recomputeCount(), recomputes);
+}

@@ -1,0 +1,106 @@
+#include "platform/volumes/ChangeWatch.h"
+
+#include <libmount/libmount.h>
+#include <libudev.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <initializer_list>
+
+namespace dravik::volumes {
+
+ChangeWatch::ChangeWatch(bool watchMounts, bool watchDevices) {
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (epoll_ < 0)
+        return;
+    if (watchMounts)
+        this->watchMounts();
+    if (watchDevices)
+        this->watchDevices();
+    if (!mounts_ && !devices_) {
+        ::close(epoll_);
+        epoll_ = -1;
+    }
+}
+
+ChangeWatch::~ChangeWatch() {
+    if (devices_)
+        udev_monitor_unref(devices_);
+    if (udev_)
+        udev_unref(udev_);
+    if (mounts_)
+        mnt_unref_monitor(mounts_);
+    if (epoll_ >= 0)
+        ::close(epoll_);
+}
+
+void ChangeWatch::add(int fd) {
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = fd;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+}
+
+void ChangeWatch::watchMounts() {
+    // utab holds the options given to mount(8) (x-gvfs-hide); it is written just after the
+    // mount itself, so a change there must be seen too. Where it cannot be watched (no /run),
+    // the kernel's table alone is.
+    for (const bool withUtab : {true, false}) {
+        libmnt_monitor *monitor = mnt_new_monitor();
+        if (!monitor)
+            return;
+        int fd = -1;
+        if (mnt_monitor_enable_kernel(monitor, 1) == 0 &&
+            (!withUtab || mnt_monitor_enable_userspace(monitor, 1, nullptr) == 0))
+            fd = mnt_monitor_get_fd(monitor);
+        if (fd >= 0) {
+            mounts_ = monitor;
+            add(fd);
+            return;
+        }
+        mnt_unref_monitor(monitor);
+    }
+}
+
+void ChangeWatch::watchDevices() {
+    udev_ = udev_new();
+    if (!udev_)
+        return;
+    devices_ = udev_monitor_new_from_netlink(udev_, "kernel");
+    if (devices_ &&
+        udev_monitor_filter_add_match_subsystem_devtype(devices_, "block", nullptr) == 0 &&
+        udev_monitor_enable_receiving(devices_) == 0 && udev_monitor_get_fd(devices_) >= 0) {
+        add(udev_monitor_get_fd(devices_));
+        return;
+    }
+    if (devices_)
+        udev_monitor_unref(devices_);
+    devices_ = nullptr;
+}
+
+bool ChangeWatch::take() {
+    bool changed = false;
+    if (mounts_) {
+        // Every change is drained, or the descriptor would stay readable.
+        while (mnt_monitor_next_change(mounts_, nullptr, nullptr) == 0)
+            changed = mountsChanged_ = true;
+    }
+    if (devices_) {
+        // Only block devices pass the filter; notices of other devices are dropped here.
+        for (;;) {
+            errno = 0;
+            udev_device *device = udev_monitor_receive_device(devices_);
+            if (!device) {
+                if (errno == ENOBUFS) // notices were lost: anything may have changed
+                    changed = devicesChanged_ = true;
+                break;
+            }
+            changed = devicesChanged_ = true;
+            udev_device_unref(device);
+        }
+    }
+    return changed;
+}
+
+} // namespace dravik::volumes

@@ -1,0 +1,88 @@
+// The refresh timer's tick on the whole window: when no drive changed it repaints nothing and
+// the window's shape is not looked at again; one drive changing repaints that row alone and
+// looks again at that part of the window only. Also run on X11 by the desktop checks.
+#include "app/Unit1.h"
+#include "platform/system/WindowShape.h"
+#include "tests/support/FakeVolumes.h"
+#include "tests/support/RecordingDialogs.h"
+#include "tests/support/WidgetEvents.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace dravik {
+namespace {
+
+class IdleTick : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("DRAVIK_REGISTRY", dir.filePath("registry.reg").toUtf8());
+        QApplication::setQuitOnLastWindowClosed(false);
+        auto volumes = std::make_unique<testing::FakeVolumes>();
+        fake = volumes.get();
+        for (char letter = 'C'; letter < 'C' + 10; ++letter)
+            fake->drives[letter] = testing::FakeDrive{
+                letter == 'E' ? volumes::DRIVE_CDROM : volumes::DRIVE_FIXED,
+                volumes::VolumeInformation{std::string("Disk ") + letter, "ext4"},
+                volumes::FreeSpace{std::uint64_t(letter) * 1'000'000ull, 500'000'000ull},
+                std::nullopt};
+        form = std::make_unique<TForm1>(TForm1Services{
+            std::move(volumes), std::make_unique<test::RecordingDialogs>(), nullptr, nullptr});
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QTest::qWait(300); // start-up: the refreshes of showing and of the first activation
+        shape = form->findChild<WindowShape *>();
+        ASSERT_NE(shape, nullptr);
+    }
+    void TearDown() override {
+        form.reset();
+        qunsetenv("DRAVIK_REGISTRY");
+    }
+
+    void tick() {
+        form->Timer1Timer();
+        QTest::qWait(30);
+    }
+
+    QTemporaryDir dir;
+    testing::FakeVolumes *fake = nullptr;
+    std::unique_ptr<TForm1> form;
+    WindowShape *shape = nullptr;
+};
+
+TEST_F(IdleTick, NothingChangedMeansNothingRepaintedAndNoShapeRecomputed) {
+    tick(); // anything start-up left
+    testing::WidgetEvents events(form.get());
+    const int recomputes = shape->recomputeCount();
+    const auto scans = fake->scans.size();
+    for (int n = 0; n < 5; ++n)
+        tick();
+    EXPECT_EQ(fake->scans.size(), scans + 5) << "every tick still reads every drive";
+    EXPECT_TRUE(events.seen.isEmpty()) << events.summary();
+    EXPECT_EQ(shape->recomputeCount(), recomputes);
+}
+
+TEST_F(IdleTick, OneDriveChangingRepaintsItsRowAndThatPartOfTheShape) {
+    tick();
+    const int slot = 'H' - 'C' + 1;
+    const QString suffix = QStringLiteral("_%1").arg(slot);
+    for (const std::uint64_t free : {123'456'789ull, 123'456'780ull, 400'000'000ull}) {
+        fake->drives['H'].space = volumes::FreeSpace{free, 500'000'000ull};
+        testing::WidgetEvents events(form.get());
+        const int recomputes = shape->recomputeCount();
+        tick();
+        EXPECT_EQ(events.paints[QStringLiteral("Form1")], 1) << free << ": " << events.summary();
+        EXPECT_GE(events.paints[rowName("LSize_", slot)], 1) << free;
+        for (const auto &[name, count] : events.paints)
+            EXPECT_TRUE(name == QLatin1String("Form1") || name.endsWith(suffix))
+                << free << ": " << name.toStdString() << " repainted";
+        // Looked at again once, and not as a whole: that would paint every row into it.
+        EXPECT_EQ(shape->recomputeCount(), recomputes + 1) << free;
+    }
+}
+
+} // namespace
+} // namespace dravik
