@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Reads every drive row of the gadget over AT-SPI and waits until they read as expected.
+
+  atspi_strip.py SECONDS UNIT DRIVE...
+
+UNIT is the size unit the rows must show (1 byte .. 4 Gbyt). Each DRIVE is
+MOUNTPOINT=TYPE[=LABEL]: one row, and only one, whose size hint holds the total, used and
+free bytes that statvfs gives for MOUNTPOINT now (the root "/" changes while we look, so it
+may be off by a little), whose type hint says TYPE ("HDD", "RAM Disk", ...) and whose label
+reads LABEL.
+Besides, every row shown must show its free bytes in UNIT, as its size text and unit letter.
+Exit 0 once all of that holds within SECONDS, printing "MOUNTPOINT LETTER" for each DRIVE
+and one line per row; 1 otherwise, with what was still wrong.
+
+The size texts are read in the C locale: "," between thousands, "." before decimals.
+"""
+import decimal
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'desktop'))
+import pyatspi  # noqa: E402
+
+from atspi_rows import DIGITS, gadget, hint_lines, number, objects  # noqa: E402
+
+UNIT_LETTERS = {1: 'b', 2: 'K', 3: 'M', 4: 'G'}
+LETTER_IN_HINT = re.compile(r'\(([C-Z]):\) ')
+
+
+def unit_text(value, unit):
+    """The row's size text: value in the unit, 15 significant digits, then two decimals,
+    halves away from zero, only the decimals that are not zero."""
+    ctx = decimal.Context(prec=80, rounding=decimal.ROUND_HALF_UP)
+    x = ctx.divide(decimal.Decimal(value), decimal.Decimal(1024 ** (unit - 1)))
+    if x != 0:
+        x = x.quantize(decimal.Decimal(1).scaleb(x.adjusted() - 14), context=ctx)
+    x = x.quantize(decimal.Decimal('0.01'), context=ctx)
+    whole, _, decimals = ('%.2f' % x).partition('.')
+    decimals = decimals.rstrip('0')
+    text = '{:,}'.format(int(whole))
+    return text + '.' + decimals if decimals else text
+
+
+def extents(obj):
+    e = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return e.x, e.y, e.width, e.height
+
+
+def showing(obj):
+    return obj.getState().contains(pyatspi.STATE_SHOWING)
+
+
+def read_rows():
+    """{letter: row} for every row shown: its size text, hint numbers, type word, unit
+    letter and label, the last two found beside the size text on the same line."""
+    app = gadget()
+    if app is None:
+        return None
+    rows, labels, type_hints = {}, [], {}
+    for obj in objects(app):
+        try:
+            name, description = obj.name or '', obj.description or ''
+            if not showing(obj):
+                continue
+            lines = hint_lines(description)
+            found = LETTER_IN_HINT.search(lines[0]) if description else None
+            if found and DIGITS.match(name) and len(lines) == 4:
+                x, y, _, _ = extents(obj)
+                row = rows.setdefault(found.group(1), {})
+                # The size text lies over its shadow copy, one pixel up and left.
+                if 'x' not in row or (x, y) < (row['x'], row['y']):
+                    row.update(text=name, x=x, y=y, head=lines[0],
+                               total=number(lines[1]), used=number(lines[2]),
+                               free=number(lines[3]))
+            elif found and len(lines) >= 2 and lines[0].endswith(') '):
+                type_hints[found.group(1)] = lines[1]
+            elif obj.getRole() == pyatspi.ROLE_LABEL and name:
+                labels.append((name, extents(obj)))
+        except Exception:  # an object that went away meanwhile
+            continue
+    for letter, row in rows.items():
+        row['type'] = type_hints.get(letter)
+        same_line = [(name, x) for name, (x, y, _, _) in labels if abs(y - row['y']) <= 1]
+        row['unit'] = next((n for n, x in same_line if x > row['x'] and n in 'bKMG'), None)
+        # The label left of the bar, where label mode 1 puts it.
+        row['label'] = next((n for n, x in same_line if x < row['x'] - 100), '')
+    return rows
+
+
+def problems_of(rows, unit, drives):
+    if rows is None:
+        return ['no application named dravik on the accessibility bus'], {}
+    problems, letters = [], {}
+    if not rows:
+        problems.append('no drive row is shown')
+    for letter, row in sorted(rows.items()):
+        want = unit_text(row['free'], unit)
+        if row['text'] != want or row['unit'] != UNIT_LETTERS[unit]:
+            problems.append('%s: shows %r %r, expected %r %r for %d free bytes' % (
+                letter, row['text'], row['unit'], want, UNIT_LETTERS[unit], row['free']))
+        if row['used'] != row['total'] - row['free']:
+            problems.append('%s: used %d is not total %d - free %d' % (
+                letter, row['used'], row['total'], row['free']))
+    for drive in drives:
+        mountpoint, kind, *label = drive.split('=')
+        st = os.statvfs(mountpoint)
+        total, free = st.f_blocks * st.f_frsize, st.f_bavail * st.f_frsize
+        # The root is in use meanwhile; the test's own mounts are still.
+        slack = max(total // 50, 1 << 28) if mountpoint == '/' else 0
+        match = [l for l, r in sorted(rows.items())
+                 if r['total'] == total and abs(r['free'] - free) <= slack]
+        if not match:
+            problems.append('no row of %s with %d total and %d free bytes' % (
+                mountpoint, total, free))
+            continue
+        if len(match) > 1:
+            problems.append('%s has %d rows: %s' % (mountpoint, len(match), ', '.join(match)))
+        letter = match[0]
+        row = rows[letter]
+        letters[mountpoint] = letter
+        if row['type'] != kind:
+            problems.append('%s (%s): type %r, expected %r' % (letter, mountpoint, row['type'], kind))
+        if label and row['label'] != label[0]:
+            problems.append('%s (%s): label %r, expected %r' % (
+                letter, mountpoint, row['label'], label[0]))
+    return problems, letters
+
+
+def main():
+    seconds, unit, drives = float(sys.argv[1]), int(sys.argv[2]), sys.argv[3:]
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            rows = read_rows()
+            problems, letters = problems_of(rows, unit, drives)
+        except Exception as error:  # the bus or the application not ready yet
+            rows, problems, letters = None, ['AT-SPI: %s' % error], {}
+        if not problems:
+            for drive in drives:
+                mountpoint = drive.split('=')[0]
+                print(mountpoint, letters[mountpoint])
+            for letter, row in sorted(rows.items()):
+                print('-- %s: %s %s, %s, label %r, hint %r total %d free %d' % (
+                    letter, row['text'], row['unit'], row['type'], row['label'], row['head'],
+                    row['total'], row['free']))
+            return 0
+        if time.monotonic() > deadline:
+            print('FAIL: ' + '; '.join(problems), file=sys.stderr)
+            for letter, row in sorted((rows or {}).items()):
+                print('  row %s: %r' % (letter, row), file=sys.stderr)
+            return 1
+        time.sleep(0.3)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
