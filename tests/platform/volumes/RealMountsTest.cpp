@@ -25,9 +25,6 @@
 
 namespace dravik::volumes {
 
-bool inPrivateNamespace = false;
-std::string namespaceProblem = "not root";
-
 namespace {
 
 TEST_F(RealMountsTest, RamDiskHasItsExactSize) {
@@ -620,17 +617,3 @@ TEST(ProbeTest, MissingProbeMakesDrivesUnreadableNotACrash) {
 
 } // namespace
 } // namespace dravik::volumes
-
-int main(int argc, char **argv) {
-    using namespace dravik::volumes;
-    if (::geteuid() == 0) {
-        if (::unshare(CLONE_NEWNS) != 0)
-            namespaceProblem = std::string("unshare failed: ") + std::strerror(errno);
-        else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            namespaceProblem = std::string("making / private failed: ") + std::strerror(errno);
-        else
-            inPrivateNamespace = true;
-    }
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
