@@ -48,13 +48,15 @@ int gradientByte(int c, int y, int height) {
 }
 
 namespace {
+// One line per row of the canvas's pixels: on a scaled screen the gradient has as many steps
+// as the screen has rows, rather than blocks of the unscaled ones.
 void paintGradient(CanvasImage &bar, TColor color, int columns) {
-    const int height = bar.height();
-    for (int y = 0; y < height; ++y) {
-        bar.setPenColor(QColor(gradientByte(redOf(color), y, height),
-                               gradientByte(greenOf(color), y, height),
-                               gradientByte(blueOf(color), y, height)));
-        bar.Rectangle(0, y, columns, y + 1);
+    const int rows = bar.canvasRows();
+    for (int y = 0; y < rows; ++y) {
+        bar.setPenColor(QColor(gradientByte(redOf(color), y, rows),
+                               gradientByte(greenOf(color), y, rows),
+                               gradientByte(blueOf(color), y, rows)));
+        bar.canvasRowLine(y, 0, columns);
     }
 }
 
@@ -90,6 +92,9 @@ void risovanie(CanvasImage &Bar, std::int64_t Free, std::int64_t Total, const Ba
         Bar.setBrushColor(border);
         Bar.FrameRect(Bar.rect());
         Bar.setProperty(LastPaintProperty, paintInputs(Bar, columns, colors));
+        // Carried to a screen of another pixel ratio, the bar is painted again at once.
+        Bar.setRedrawAtNewScale(
+            [&Bar, Free, Total, colors] { risovanie(Bar, Free, Total, colors); });
     }
     Bar.Refresh();
 }

@@ -1,5 +1,7 @@
 #include "platform/system/WindowShape.h"
 
+#include "platform/system/NativeShape.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPaintEvent>
@@ -8,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -35,6 +38,30 @@ private:
     QWidget *window_;
     std::function<void(const QRegion &)> painted_;
 };
+
+// A region of layout pixels in native pixels, at a whole ratio.
+QRegion scaledUp(const QRegion &region, int ratio) {
+    if (ratio == 1)
+        return region;
+    QRegion scaled;
+    for (const QRect &r : region)
+        scaled += QRect(r.topLeft() * ratio, r.size() * ratio);
+    return scaled;
+}
+
+// The layout pixels that native pixels of `region` fall on.
+QRegion layoutCover(const QRegion &region, qreal ratio) {
+    if (ratio == 1.0)
+        return region;
+    QRegion cover;
+    for (const QRect &r : region) {
+        const int left = int(std::floor(r.left() / ratio)), top = int(std::floor(r.top() / ratio));
+        const int right = int(std::ceil((r.right() + 1) / ratio)),
+                  bottom = int(std::ceil((r.bottom() + 1) / ratio));
+        cover += QRect(left, top, right - left, bottom - top);
+    }
+    return cover;
+}
 } // namespace
 
 WindowShape::WindowShape(QWidget *window, QColor key)
@@ -66,8 +93,15 @@ void WindowShape::scheduleUpdate() {
     });
 }
 
+qreal WindowShape::ratio() const { return window_->devicePixelRatio(); }
+
 QImage WindowShape::render() {
-    QImage picture(window_->size(), QImage::Format_RGB32);
+    // Painted as the screen gets it: text and pictures at the native resolution have edges
+    // of their own, which a layout-sized picture would only approximate.
+    const qreal r = ratio();
+    QImage picture(QSize(qRound(window_->width() * r), qRound(window_->height() * r)),
+                   QImage::Format_RGB32);
+    picture.setDevicePixelRatio(r);
     picture.fill(QColor::fromRgb(key_));
     ++recomputes_;
     rendering_ = true;
@@ -81,9 +115,14 @@ QRegion WindowShape::shapeWithRepainted(const QRegion &repainted) {
     const QRegion area = repainted.intersected(window_->rect());
     if (area.isEmpty())
         return target_;
+    const qreal r = ratio();
+    if (r != std::floor(r)) // a part's edges would fall between native pixels
+        return visibleRegion(render(), key_);
+    const int scale = int(r);
     // Only the children: the window itself paints nothing but the key, and is being painted.
     const QRect box = area.boundingRect();
-    QImage picture(box.size(), QImage::Format_RGB32);
+    QImage picture(box.size() * scale, QImage::Format_RGB32);
+    picture.setDevicePixelRatio(scale);
     picture.fill(QColor::fromRgb(key_));
     ++recomputes_;
     rendering_ = true;
@@ -100,8 +139,9 @@ QRegion WindowShape::shapeWithRepainted(const QRegion &repainted) {
                       QWidget::DrawChildren);
     }
     rendering_ = false;
-    const QRegion found = visibleRegion(picture, key_).translated(box.topLeft());
-    return target_.subtracted(area).united(found.intersected(area));
+    const QRegion found = visibleRegion(picture, key_).translated(box.topLeft() * scale);
+    const QRegion native = scaledUp(area, scale);
+    return target_.subtracted(native).united(found.intersected(native));
 }
 
 bool WindowShape::hasOpaqueChildShown() const {
@@ -183,7 +223,7 @@ void WindowShape::scheduledUpdate() {
     const QRegion kept = applied_ ? region_.intersected(target_) : target_;
     setRegion(kept);
     if (kept != target_)
-        window_->update(target_.subtracted(kept)); // its request widens the mask after the paint
+        window_->update(layoutCover(target_.subtracted(kept), ratio())); // widens after the paint
 }
 
 void WindowShape::applyMask() {
@@ -193,7 +233,10 @@ void WindowShape::applyMask() {
     if (!handle || !applied_)
         return;
     // An empty mask means "no mask", all of the window: mask to a pixel outside it instead.
-    handle->setMask(region_.isEmpty() ? QRegion(-1, -1, 1, 1) : region_);
+    const QRegion shape = region_.isEmpty() ? QRegion(-1, -1, 1, 1) : region_;
+    const qreal r = ratio();
+    if (r == 1.0 || !setNativeShape(handle, shape))
+        handle->setMask(layoutCover(shape, r));
 }
 
 QRegion WindowShape::visibleRegion(const QImage &source, QRgb key) {
@@ -272,6 +315,7 @@ bool WindowShape::eventFilter(QObject *watched, QEvent *event) {
             break;
         case QEvent::Show:
         case QEvent::Resize:
+        case QEvent::ScreenChangeInternal: // perhaps another pixel ratio: the shape anew
             scheduleUpdate();
             break;
         case QEvent::LayoutRequest:

@@ -26,6 +26,8 @@ public:
     // allow.
     static QRegion visibleRegion(const QImage &picture, QRgb key);
 
+    // The mask as set, in pixels of the native window: on a scaled screen the shape follows
+    // the screen's pixels, not the layout's.
     QRegion region() const { return region_; }
     // How many times the window's pixels were looked at to find its shape.
     int recomputeCount() const { return recomputes_; }
@@ -34,6 +36,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Native pixels per layout pixel (the device pixel ratio).
+    qreal ratio() const;
+    // The window at the native resolution.
     QImage render();
     // The shape with only `area` looked at again, the rest as the latest picture had it.
     QRegion shapeWithRepainted(const QRegion &area);

@@ -1,7 +1,9 @@
 #include "platform/widgets/CanvasImage.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace dravik {
@@ -13,6 +15,7 @@ void CanvasImage::setPicture(const QImage &picture) {
     if (picture.cacheKey() == picture_.cacheKey() || picture == picture_)
         return;
     picture_ = picture;
+    ownCanvas_ = false;
     shownValid_ = false;
     update();
 }
@@ -35,15 +38,41 @@ void CanvasImage::setTransparent(bool on) {
     update();
 }
 
+int CanvasImage::wantedScale() const {
+    return std::max(1, int(std::ceil(devicePixelRatio() - 1e-9)));
+}
+
+int CanvasImage::canvasScale() const {
+    if (picture_.isNull())
+        return wantedScale();
+    return std::max(1, int(std::lround(picture_.devicePixelRatio())));
+}
+
 void CanvasImage::ensureCanvas() {
-    // Drawing on an empty image makes it a white bitmap of the control's size.
+    // Drawing on an empty image makes it a white bitmap of the control's size, in the
+    // screen's pixels.
     if (!picture_.isNull())
         return;
-    picture_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
+    const int scale = wantedScale();
+    picture_ =
+        QImage(std::max(width(), 1) * scale, std::max(height(), 1) * scale, QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(scale);
     picture_.fill(Qt::white);
+    ownCanvas_ = true;
+}
+
+void CanvasImage::ensureDrawable() {
+    ensureCanvas();
+    if (picture_.format() != QImage::Format_RGB32 && picture_.format() != QImage::Format_ARGB32)
+        picture_ = picture_.convertToFormat(QImage::Format_ARGB32);
 }
 
 void CanvasImage::fill(int x1, int y1, int x2, int y2, QRgb color) {
+    const int scale = canvasScale();
+    fillCanvas(x1 * scale, y1 * scale, x2 * scale, y2 * scale, color);
+}
+
+void CanvasImage::fillCanvas(int x1, int y1, int x2, int y2, QRgb color) {
     x1 = std::max(x1, 0);
     y1 = std::max(y1, 0);
     x2 = std::min(x2, picture_.width());
@@ -61,9 +90,7 @@ void CanvasImage::Rectangle(int x1, int y1, int x2, int y2) {
         std::swap(y1, y2);
     if (x1 == x2 || y1 == y2)
         return;
-    ensureCanvas();
-    if (picture_.format() != QImage::Format_RGB32 && picture_.format() != QImage::Format_ARGB32)
-        picture_ = picture_.convertToFormat(QImage::Format_ARGB32);
+    ensureDrawable();
     const QRgb pen = pen_.rgb();
     fill(x1 + 1, y1 + 1, x2 - 1, y2 - 1, brush_.rgb());
     fill(x1, y1, x2, y1 + 1, pen);
@@ -76,15 +103,24 @@ void CanvasImage::Rectangle(int x1, int y1, int x2, int y2) {
 void CanvasImage::FrameRect(const QRect &r) {
     if (r.isEmpty())
         return;
-    ensureCanvas();
-    if (picture_.format() != QImage::Format_RGB32 && picture_.format() != QImage::Format_ARGB32)
-        picture_ = picture_.convertToFormat(QImage::Format_ARGB32);
+    ensureDrawable();
     const QRgb brush = brush_.rgb();
     const int x1 = r.left(), y1 = r.top(), x2 = r.left() + r.width(), y2 = r.top() + r.height();
     fill(x1, y1, x2, y1 + 1, brush);
     fill(x1, y2 - 1, x2, y2, brush);
     fill(x1, y1, x1 + 1, y2, brush);
     fill(x2 - 1, y1, x2, y2, brush);
+    shownValid_ = false;
+}
+
+void CanvasImage::canvasRowLine(int row, int x1, int x2) {
+    if (x2 < x1)
+        std::swap(x1, x2);
+    if (x1 == x2)
+        return;
+    ensureDrawable();
+    const int scale = canvasScale();
+    fillCanvas(x1 * scale, row, x2 * scale, row + 1, pen_.rgb());
     shownValid_ = false;
 }
 
@@ -116,7 +152,9 @@ QRect CanvasImage::changedArea() const {
     }
     if (top < 0)
         return {};
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+    // In layout pixels: those the changed canvas pixels lie on.
+    const int scale = canvasScale();
+    return QRect(QPoint(left / scale, top / scale), QPoint(right / scale, bottom / scale));
 }
 
 void CanvasImage::Refresh() {
@@ -135,8 +173,10 @@ void CanvasImage::Refresh() {
 }
 
 const QImage &CanvasImage::shownPicture() {
-    const QSize target = stretch_ ? size() : picture_.size();
-    if (shownValid_ && shown_.size() == target)
+    const qreal ratio = devicePixelRatio();
+    const QSize layoutSize = stretch_ ? size() : picture_.deviceIndependentSize().toSize();
+    const QSize target(qRound(layoutSize.width() * ratio), qRound(layoutSize.height() * ratio));
+    if (shownValid_ && shown_.size() == target && shown_.devicePixelRatio() == ratio)
         return shown_;
     QImage prepared = picture_;
     if (transparent_ && !prepared.isNull()) {
@@ -149,11 +189,43 @@ const QImage &CanvasImage::shownPicture() {
                     line[x] = qRgba(0, 0, 0, 0);
         }
     }
-    if (stretch_ && prepared.size() != target && !target.isEmpty())
-        prepared = prepared.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!target.isEmpty() && !prepared.isNull()) {
+        if (prepared.devicePixelRatio() < ratio && prepared.size() != layoutSize) {
+            // Pixel art first takes the layout size as an unscaled screen shows it, so that a
+            // scaled one shows the same pixels, each as a block.
+            prepared = prepared.scaled(layoutSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        }
+        if (prepared.size() != target) {
+            const bool finer = prepared.width() > target.width();
+            prepared = prepared.scaled(target, Qt::IgnoreAspectRatio,
+                                       finer && prepared.devicePixelRatio() > ratio
+                                           ? Qt::SmoothTransformation
+                                           : Qt::FastTransformation);
+        }
+        prepared.setDevicePixelRatio(ratio);
+    }
     shown_ = prepared;
     shownValid_ = true;
     return shown_;
+}
+
+void CanvasImage::carryToScale(int scale) {
+    // Until its owner draws it afresh, the old pixels at the new scale keep the picture shown.
+    const QSize canvas(std::max(width(), 1) * scale, std::max(height(), 1) * scale);
+    picture_ = picture_.scaled(canvas, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    picture_.setDevicePixelRatio(scale);
+    shownValid_ = false;
+    screenShowsRefreshed_ = false;
+    if (const std::function<void()> redraw = redraw_) // it may set a new one while it runs
+        redraw();
+    update();
+}
+
+bool CanvasImage::event(QEvent *e) {
+    if (e->type() == QEvent::ScreenChangeInternal && ownCanvas_ && !picture_.isNull() &&
+        canvasScale() != wantedScale())
+        carryToScale(wantedScale());
+    return FrameworkControl::event(e);
 }
 
 void CanvasImage::paintEvent(QPaintEvent *) {

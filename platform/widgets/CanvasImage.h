@@ -2,10 +2,16 @@
 // The framework's image control: a picture of its own that persists between paints, a
 // drawing canvas on it (pen, brush, Rectangle, FrameRect, Refresh), and a picture mode
 // (a copy of a picture, optionally stretched and with a see-through colour).
+//
+// On a scaled screen the canvas it makes for itself has the screen's resolution: each layout
+// pixel is canvasScale() x canvasScale() canvas pixels. The primitives take layout pixels;
+// canvasRowLine draws one row of canvas pixels, for what is finer than a layout pixel.
 #include "platform/widgets/FrameworkControl.h"
 
 #include <QColor>
 #include <QImage>
+
+#include <functional>
 
 namespace dravik {
 
@@ -16,8 +22,20 @@ public:
 
     // The picture as painted on, in its own pixels (null until drawn on or assigned).
     const QImage &picture() const { return picture_; }
-    // Assigns a copy; the canvas then draws on that copy.
+    // Assigns a copy; the canvas then draws on that copy, at the copy's own pixel ratio.
+    // A picture of ratio 1 shown on a scaled screen is pixel art: each of its pixels becomes
+    // a block of screen pixels, never smoothed.
     void setPicture(const QImage &picture);
+
+    // Canvas pixels per layout pixel, a whole number: that of the picture drawn on, or for a
+    // canvas still to be made, the screen's pixel ratio rounded up.
+    int canvasScale() const;
+    // Rows of canvas pixels: the height times canvasScale().
+    int canvasRows() const { return height() * canvasScale(); }
+    // Called when the canvas this control made for itself was carried to a screen of another
+    // pixel ratio (its old pixels enlarged or reduced to the new scale), so that its owner
+    // can draw it afresh at the new resolution.
+    void setRedrawAtNewScale(std::function<void()> redraw) { redraw_ = std::move(redraw); }
 
     // Scales the picture to the control, nearest pixel, no smoothing.
     bool stretch() const { return stretch_; }
@@ -36,20 +54,31 @@ public:
     void Rectangle(int x1, int y1, int x2, int y2);
     // A one-pixel border in the brush colour on the rectangle's outermost pixels.
     void FrameRect(const QRect &rect);
+    // Canvas row `row` (0 .. canvasRows() - 1) over columns x1..x2-1 in the pen colour; at a
+    // scale of 1 the same as Rectangle(x1, row, x2, row + 1).
+    void canvasRowLine(int row, int x1, int x2);
     // Repaints at once what differs from what the last Refresh showed.
     void Refresh();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void ensureCanvas();
-    void fill(int x1, int y1, int x2, int y2, QRgb color); // half-open, clipped
+    void ensureDrawable();
+    int wantedScale() const;
+    void carryToScale(int scale);
+    // Half-open and clipped; fill in layout pixels, fillCanvas in canvas pixels.
+    void fill(int x1, int y1, int x2, int y2, QRgb color);
+    void fillCanvas(int x1, int y1, int x2, int y2, QRgb color);
     const QImage &shownPicture();
     QRect changedArea() const; // where picture_ differs from lastRefreshed_
 
     QImage picture_;
-    QImage shown_; // picture_ prepared for painting (see-through colour, stretched)
+    bool ownCanvas_ = false; // picture_ was made here, not assigned
+    std::function<void()> redraw_;
+    QImage shown_; // picture_ prepared for painting (see-through colour, stretched, scaled)
     bool shownValid_ = false;
     bool stretch_ = false;
     bool transparent_ = false;

@@ -18,8 +18,9 @@ QImage Image_un_b();  // any other kind of drive
 // The CD-door picture: 12 x 12, opaque, in the 16 standard colours (an eject symbol).
 QImage Im_CD_C();
 
-// The notification-area icon: a small drive over a usage bar, drawn for 16, 22, 24 and 32
-// pixels. Needs no QGuiApplication until a pixmap is asked for.
+// The notification-area icon: a small drive over a usage bar, drawn by hand for 16, 22, 24
+// and 32 pixels and in the 32-pixel proportions for any other size asked for (a panel on a
+// scaled screen asks for more pixels). Needs no QGuiApplication until a pixmap is asked for.
 QIcon trayIcon();
 
 } // namespace dravik::pictures

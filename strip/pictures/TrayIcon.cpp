@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <array>
+#include <cmath>
+#include <map>
 
 namespace dravik::pictures {
 namespace {
@@ -18,6 +20,17 @@ constexpr std::array<TrayLayout, 4> kLayouts{{
     {24, 2, 12, 15, 22},
     {32, 3, 16, 20, 29},
 }};
+
+// Sizes not drawn by hand (a panel on a scaled screen asks for 44 or 48 pixels) follow the
+// 32-pixel layout's proportions, drawn at that size rather than enlarged.
+TrayLayout layoutFor(int size) {
+    for (const TrayLayout &l : kLayouts)
+        if (l.size == size)
+            return l;
+    const double unit = size / 32.0;
+    const auto at = [unit](double rows) { return static_cast<int>(std::lround(rows * unit)); };
+    return {size, at(3), at(16.5) - 1, at(20), at(30) - 1};
+}
 
 QImage drawTray(const TrayLayout &l) {
     const int s = l.size;
@@ -55,22 +68,19 @@ QImage drawTray(const TrayLayout &l) {
     return image;
 }
 
-// Serves the drawn size nearest the request, so panels get crisp pixels at 16, 22, 24, 32.
+// Draws the icon at the size asked for, so panels get crisp pixels at every size, those of a
+// scaled screen too.
 class TrayIconEngine : public QIconEngine {
 public:
-    TrayIconEngine() {
-        for (std::size_t i = 0; i < kLayouts.size(); ++i)
-            images_[i] = drawTray(kLayouts[i]);
-    }
-
     QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override {
         const int want = qMin(size.width(), size.height());
-        const QImage &best = bestFor(want);
-        if (best.width() == want)
-            return QPixmap::fromImage(best);
-        return QPixmap::fromImage(best.scaled(want, want, Qt::IgnoreAspectRatio,
-                                              want % best.width() == 0 ? Qt::FastTransformation
-                                                                       : Qt::SmoothTransformation));
+        if (want <= 0)
+            return QPixmap();
+        // Panels ask again at every repaint: each size is drawn once.
+        auto found = drawn_.find(want);
+        if (found == drawn_.end())
+            found = drawn_.emplace(want, drawTray(layoutFor(want))).first;
+        return QPixmap::fromImage(found->second);
     }
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
@@ -88,16 +98,7 @@ public:
     QIconEngine *clone() const override { return new TrayIconEngine(*this); }
 
 private:
-    // The largest drawn size not above the request, else the smallest one.
-    const QImage &bestFor(int want) const {
-        std::size_t pick = 0;
-        for (std::size_t i = 0; i < kLayouts.size(); ++i)
-            if (kLayouts[i].size <= want)
-                pick = i;
-        return images_[pick];
-    }
-
-    std::array<QImage, kLayouts.size()> images_;
+    std::map<int, QImage> drawn_;
 };
 
 } // namespace

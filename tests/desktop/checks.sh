@@ -642,6 +642,11 @@ mount_row | memory_churn)
     source "$here/mount_watch.sh"
     "check_$check"
     ;;
+scale2 | scale2_screen)
+    # shellcheck source=scale2.sh
+    source "$here/scale2.sh"
+    if [[ "$check" == scale2 ]]; then check_scale2 all; else check_scale2 screen; fi
+    ;;
 ping_hang | startup_hang | probe_killed | probe_stopped | probe_garbage | no_display_xcb)
     # shellcheck source=never_stall.sh
     source "$here/never_stall.sh"

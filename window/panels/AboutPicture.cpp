@@ -1,6 +1,10 @@
 #include "window/panels/AboutPicture.h"
 
+#include <QGuiApplication>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace dravik {
 
@@ -26,33 +30,44 @@ void drawDisk(QPainter &p) {
             p.fillRect(x, y, 2, 2, QColor(96, 100, 116));
 }
 
-// A bar of the strip: free part first, used part after, inside an aqua frame.
-void drawBar(QPainter &p, int top, int freeWidth) {
+// A bar of the strip: free part first, used part after, inside an aqua frame. Its shading
+// is worked out for every row of the picture's own pixels, `scale` to a layout pixel.
+void drawBar(QPainter &p, int top, int freeWidth, int scale) {
     const int left = 6, width = 53, height = 9;
     p.fillRect(left, top, width, height, QColor(0, 255, 255));
-    for (int y = 1; y < height - 1; ++y) {
+    const double row = 1.0 / scale;
+    for (int k = scale; k < (height - 1) * scale; ++k) {
+        const double y = k * row;
         const double shade = 1.0 - 0.45 * (y - 1) / double(height - 2);
-        p.fillRect(left + 1, top + y, freeWidth, 1, QColor(int(255 * shade), 0, int(255 * shade)));
-        p.fillRect(left + 1 + freeWidth, top + y, width - 2 - freeWidth, 1,
+        const QRectF line(left + 1, top + y, freeWidth, row);
+        p.fillRect(line, QColor(int(255 * shade), 0, int(255 * shade)));
+        p.fillRect(QRectF(left + 1 + freeWidth, top + y, width - 2 - freeWidth, row),
                    QColor(0, 0, int(255 * shade)));
     }
 }
 
 } // namespace
 
-QImage aboutPicture() {
-    QImage image(Width, Height, QImage::Format_RGB32);
+QImage aboutPicture(int scale) {
+    scale = std::max(scale, 1);
+    QImage image(Width * scale, Height * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
     QPainter p(&image);
-    // A deep blue ground, lighter towards the top.
-    for (int y = 0; y < Height; ++y) {
-        const int blue = 150 - y;
-        p.fillRect(0, y, Width, 1, QColor(10, 20 + y / 4, blue));
+    // A deep blue ground, lighter towards the top, worked out for every row of pixels.
+    for (int k = 0; k < Height * scale; ++k) {
+        const double y = double(k) / scale;
+        p.fillRect(QRectF(0, y, Width, 1.0 / scale),
+                   QColor(10, 20 + int(y / 4), int(std::lround(150 - y))));
     }
     drawDisk(p);
-    drawBar(p, 44, 36);
-    drawBar(p, 56, 20);
-    drawBar(p, 68, 8);
+    drawBar(p, 44, 36, scale);
+    drawBar(p, 56, 20, scale);
+    drawBar(p, 68, 8, scale);
     return image;
+}
+
+QImage aboutPicture() {
+    return aboutPicture(int(std::ceil(qGuiApp ? qGuiApp->devicePixelRatio() - 1e-9 : 1.0)));
 }
 
 } // namespace dravik

@@ -185,4 +185,31 @@ TEST(TrayIcon, IsDrawnForEachPanelSizeAndReadsOnAnyPanel) {
     EXPECT_EQ(icon.pixmap(48).size(), QSize(48, 48));
 }
 
+// A panel on a screen scaled by 2 asks for twice the pixels: they are drawn at that size, with
+// a one-pixel outline, not an enlarged or smoothed smaller icon.
+TEST(TrayIcon, OtherSizesAreDrawnAtTheirOwnPixels) {
+    const QIcon icon = trayIcon();
+    const QRgb outline = qRgb(16, 16, 24);
+    for (int size : {44, 48, 64}) {
+        SCOPED_TRACE(size);
+        const QImage image = icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(image.size(), QSize(size, size));
+        // The case's left edge: outline in the first column, the face right beside it.
+        const int middle = size / 4;
+        EXPECT_EQ(image.pixel(0, middle), outline);
+        EXPECT_NE(image.pixel(1, middle), outline);
+        for (int half : {16, 22, 32}) {
+            if (size % half == 0) {
+                const QImage enlarged = icon.pixmap(half).toImage().scaled(
+                    size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                EXPECT_NE(image, enlarged.convertToFormat(QImage::Format_ARGB32)) << half;
+            }
+        }
+    }
+    const QPixmap scaled = icon.pixmap(QSize(22, 22), 2.0);
+    EXPECT_EQ(scaled.size(), QSize(44, 44));
+    EXPECT_EQ(scaled.toImage().convertToFormat(QImage::Format_ARGB32),
+              icon.pixmap(44).toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
 } // namespace

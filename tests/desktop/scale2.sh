@@ -1,0 +1,58 @@
+# The gadget at twice the size, sourced by checks.sh: scale2 with QT_SCALE_FACTOR=2,
+# scale2_screen with QT_SCREEN_SCALE_FACTORS=2. DRAVIK_SCREENSHOTS=DIR (relative: from the top
+# of the source tree) also saves the window as DIR/screenshot-scale2.png.
+# Needs SHAPE_DUMP: the shape_dump tool.
+
+SCALE=2
+AQUA=00ffff # the bars' frame, BorderColor's default
+
+check_scale2() {
+    local how=$1 shape_dump=${SHAPE_DUMP:?}
+    [[ -x "$shape_dump" ]] || fail "no shape_dump tool at $shape_dump"
+    start_session
+    case "$how" in
+    all) export QT_SCALE_FACTOR=$SCALE ;;
+    screen) export QT_SCREEN_SCALE_FACTORS=$SCALE ;;
+    esac
+    local w=$((GADGET_W * SCALE)) h=$((GADGET_H * SCALE))
+    read -r wx wy ww wh < <(workarea)
+    ex=$((wx + ww - w)) ey=$wy
+    # Sizes in gigabytes, a label on C:, and no refresh that could change a row between the
+    # screenshots.
+    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_LOCAL_MACHINE\Software\Olmesta Corporation\Dravik]' \
+        '"TypeFormat"="4"' '"UpdateTime"="0"' '' \
+        '[HKEY_LOCAL_MACHINE\Software\Olmesta Corporation\Dravik\C]' '"Label"="System"' '' \
+        >"$DRAVIK_REGISTRY"
+    start_under_window "$ex" "$ey" "$w" "$h" "$BENEATH"
+    start_gadget
+    wait_until 5 test "$(geometry_of "$gadget_win")" == "$ex $ey $w $h" ||
+        fail "window at $(geometry_of "$gadget_win"), expected $ex $ey $w $h (work area $wx $wy $ww $wh)"
+    sleep 1.5 # the start-up refreshes and the mask
+
+    local shaped="$work/shaped.ppm" unshaped="$work/unshaped.ppm" shape="$work/shape.pbm"
+    grab "$shaped" "$ex" "$ey" "$w" "$h"
+    # The shape as it is, then none, so that the screenshot shows every pixel painted.
+    "$shape_dump" "$gadget_win" "$shape" clear >/dev/null || fail "cannot read the window's shape"
+    sleep 0.5
+    grab "$unshaped" "$ex" "$ey" "$w" "$h"
+    local key
+    key=$(python3 "$here/pixels.py" count "$shaped" "$KEY")
+    ((key == 0)) || fail "$key pixels of the key colour (128,0,0) shown on the desktop"
+    local match
+    match=$(python3 "$here/shape_match.py" "$shape" "$shaped" "$unshaped" "$KEY") ||
+        fail "the shape is not the painted pixels: $match"
+    note "the shape holds exactly the painted pixels: $match"
+
+    local bar
+    bar=$(python3 "$here/bar_rows.py" "$unshaped" "$AQUA" "$SCALE") || fail "C:'s bar: $bar"
+    note "C:'s bar: $bar"
+
+    if [[ -n "${DRAVIK_SCREENSHOTS:-}" ]]; then
+        local dir=$DRAVIK_SCREENSHOTS
+        [[ "$dir" == /* ]] || dir="$here/../../$dir"
+        mkdir -p "$dir"
+        convert "ppm:$shaped" "$dir/screenshot-scale2.png" || fail "cannot write $dir/screenshot-scale2.png"
+        note "screenshot saved to $dir/screenshot-scale2.png"
+    fi
+}
