@@ -144,18 +144,14 @@ void TForm1::wireLinks() {
     };
 }
 
-void TForm1::refresh() {
-    strip_->disks();
-    strip_->hides();
-}
+void TForm1::refresh() { strip_->refresh(); }
 
 // The layout pass lets pending events run once; the tick returns to the event loop right
-// after it, so it needs no second round of its own.
+// after it, so it needs no second round of its own. Nothing runs between the scan and the
+// pass, so OnDesktop is asked once.
 void TForm1::Timer1Timer() {
     if (model_.OnDesktop)
-        strip_->disks();
-    if (model_.OnDesktop)
-        strip_->hides();
+        strip_->refresh();
 }
 
 void TForm1::FormShow() {

@@ -1,10 +1,12 @@
 // Dravik: free, used and total space of every drive in a see-through strip on the desktop.
 #include "app/Unit1.h"
 #include "platform/system/DisplayCheck.h"
+#include "platform/system/FreedMemory.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/volumes/LinuxVolumes.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -58,5 +60,7 @@ int main(int argc, char **argv) {
     services.volumes = dravik::volumes::makeLinuxVolumes();
     dravik::TForm1 Form1(std::move(services));
     Form1.show();
+    // Once the start-up refreshes and first paints are done.
+    QTimer::singleShot(3000, [] { dravik::returnFreedMemory(); });
     return app.exec();
 }

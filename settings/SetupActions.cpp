@@ -49,9 +49,27 @@ SetupActions::SetupActions(SetupPanel &panel, AppModel &model, SettingsStore &st
     : QObject(parent), panel_(panel), model_(model), store_(store), timer1_(timer1),
       dialogs_(dialogs), refresh_(std::move(refresh)) {
     bindControls();
-    // The clock runs from start-up to exit, shown or not.
+    // The clock is current whenever the panel shows; a hidden panel costs no ticks.
     Timer6.setInterval(500);
     connect(&Timer6, &QTimer::timeout, this, &SetupActions::Timer6Timer);
+    panel_.Panel5()->installEventFilter(this);
+    if (panel_.Panel5()->isVisible())
+        clockShown();
+}
+
+// Show and hide reach the panel also when the whole window goes to the tray and back.
+bool SetupActions::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == panel_.Panel5()) {
+        if (event->type() == QEvent::Show)
+            clockShown();
+        else if (event->type() == QEvent::Hide)
+            Timer6.stop();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void SetupActions::clockShown() {
+    Timer6Timer(); // at once, not half a second late
     Timer6.start();
 }
 

@@ -31,6 +31,7 @@ public:
     SetupActions(SetupPanel &panel, AppModel &model, SettingsStore &store, QTimer &timer1,
                  Dialogs &dialogs, SetupRefresh refresh, QObject *parent = nullptr);
 
+    // Ticks only while the panel is shown.
     QTimer &timer6() { return Timer6; }
 
 public slots:
@@ -55,7 +56,11 @@ public slots:
     bool Edit1KeyPress(QChar key);
     void Timer6Timer();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void clockShown();
     void pickColor(Panel *swatch, TColor SettingsModel::*copy, Panel *legend);
     void resetColor(Panel *swatch, TColor SettingsModel::*copy, TColor color, Panel *legend,
                     bool save);

@@ -76,6 +76,7 @@ void DriveScan::disks() {
     pending_.clear();
     queuedClick_.reset(); // this scan covers that row too
     fullScanOut_ = true;
+    shownRowChanged_ = false;
     const NumberSeparators sep = separators();
     const std::array<RowControls, DriveSlotCount> rows = findRows(form_);
     for (int n = 1; n <= DriveSlotCount; ++n) {
@@ -184,6 +185,15 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
     if (!size || !shadow)
         return;
 
+    // What the layout pass works from: whether the row holds a size, and its label.
+    const bool heldSize = !size->text().isEmpty();
+    const QString labelBefore = r.LLabel ? r.LLabel->text() : QString();
+    auto noteShownChange = [&] {
+        if (pass == Pass::Full &&
+            (heldSize == size->text().isEmpty() || (r.LLabel && r.LLabel->text() != labelBefore)))
+            shownRowChanged_ = true;
+    };
+
     int type = volumes::DRIVE_UNKNOWN;
     if (pass == Pass::Full) {
         type = volumes_.driveType(L);
@@ -197,6 +207,7 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
     if (!info || !space) {
         size->setText(QString());
         shadow->setText(QString());
+        noteShownChange();
         return;
     }
 
@@ -261,6 +272,7 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
         bar->setHint(sizeHint);
     if (icon)
         icon->setHint(typeHint);
+    noteShownChange();
 }
 
 } // namespace dravik

@@ -47,6 +47,12 @@ public:
     }
     // Rows still waiting for their answers.
     bool isWaiting() const { return !pending_.empty() || volumes_.waiting(); }
+    // After disks: rows of this scan are still out, and every row written so far shows what
+    // it showed before (a drive did not come, go or change its label). The layout pass that
+    // follows their answers then lays out every row of the scan, so one pass is enough.
+    bool passCanWaitForAnswers() const {
+        return fullScanOut_ && !pending_.empty() && !shownRowChanged_;
+    }
 
 private:
     enum class Pass { Full, OneSlot };
@@ -61,6 +67,7 @@ private:
     // Rows whose answers are still out, by slot, with the kind of scan that asked.
     std::map<int, Pass> pending_;
     bool fullScanOut_ = false;
+    bool shownRowChanged_ = false;   // by this full scan: a row came, went or changed its label
     std::optional<int> queuedClick_; // a bar clicked while a full scan was still out
     std::unique_ptr<QSocketNotifier> answersReady_;
     QTimer wake_;

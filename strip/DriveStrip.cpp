@@ -15,6 +15,12 @@ DriveStrip::~DriveStrip() {
     handlers_->Im_Click = nullptr;
 }
 
+void DriveStrip::refresh() {
+    disks();
+    if (!scan_.passCanWaitForAnswers())
+        hides();
+}
+
 void DriveStrip::gen(QMenu *PopupMenu1, const DriveMenuFactory &makeMenu) {
     dravik::gen(form_, model_, PopupMenu1, handlers_, makeMenu);
 }

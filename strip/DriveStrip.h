@@ -24,13 +24,12 @@ public:
     void disks() { scan_.disks(); }
     void Im_Click(QObject *sender) { scan_.Im_Click(sender); }
     void hides() { layout_.hides(); }
-    // One refresh: the scan, then the layout pass.
-    void refresh() {
-        disks();
-        hides();
-    }
+    // One refresh: the scan, then the layout pass; the pass waits for the rows' answers when
+    // it would find the rows as they were (see DriveScan::passCanWaitForAnswers).
+    void refresh();
 
     DriveScan &scan() { return scan_; }
+    int layoutPasses() const { return layout_.passCount(); }
 
 private:
     QWidget *form_;

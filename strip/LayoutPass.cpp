@@ -13,6 +13,7 @@ const QString CdIconHint = QLatin1String("Double") + QChar(0x0421) +
                            QLatin1String("Ctrl + DoubleClick - Close CDROM");
 
 void LayoutPass::hides() {
+    ++passCount_;
     QCoreApplication::processEvents();
     // Found after the events ran: a handler may have run in between.
     for (const RowControls &r : findRows(form_))

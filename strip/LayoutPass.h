@@ -17,12 +17,15 @@ class LayoutPass {
 public:
     LayoutPass(QWidget *form, const AppModel &model) : form_(form), model_(model) {}
     void hides();
+    // How many passes ran (the benchmarks and tests count them).
+    int passCount() const { return passCount_; }
 
 private:
     void layoutSlot(const RowControls &controls);
 
     QWidget *form_;
     const AppModel &model_;
+    int passCount_ = 0;
 };
 
 } // namespace dravik

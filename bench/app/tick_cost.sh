@@ -10,7 +10,11 @@
 # run from the build directory's bench/app. Each gadget (default: this build's dravik, with
 # its dravik-probe beside it) is measured in turn, each alongside its own conky.
 # DRAVIK_BENCH_CASES picks cases ("10:1 10:10 24:1 24:10 10:1:changing" by default);
-# DRAVIK_BENCH_PERF=DIR records a perf profile of each gadget into DIR.
+# DRAVIK_BENCH_UNIT is the size unit the rows show (1 bytes .. 4 gigabytes, default 4): in
+# bytes the root file system's row changes whenever anything on this machine writes a file,
+# so a steady case would be steady only on an idle machine.
+# DRAVIK_BENCH_PERF=DIR records a perf profile of each gadget into DIR (DRAVIK_BENCH_PERF_FREQ
+# samples a second, 1000 unless set).
 set -euo pipefail
 
 secs=${1:-60}
@@ -21,6 +25,8 @@ source_dir=@CMAKE_SOURCE_DIR@
 gadgets=("$@")
 ((${#gadgets[@]})) || gadgets=("$build/app/dravik")
 cases=${DRAVIK_BENCH_CASES:-10:1 10:10 24:1 24:10 10:1:changing}
+unit=${DRAVIK_BENCH_UNIT:-4}
+[[ $unit =~ ^[1-4]$ ]] || { echo "tick_cost: DRAVIK_BENCH_UNIT must be 1..4" >&2; exit 1; }
 
 if ((EUID != 0)); then
     echo "tick_cost: needs root for the mounts (run it with sudo)" >&2
@@ -112,6 +118,8 @@ rss_kb() {
     done
     echo "$total"
 }
+# The root's free size as its row shows it (near enough: two decimals in the unit).
+root_free() { stat -f -c '%a %S' / | awk -v u="$unit" '{ printf "%.2f", $1 * $2 / 1024 ^ (u - 1) }'; }
 family() { echo "$1" $(pgrep -P "$1" || true); }
 
 conky_config() { # period, mounts...
@@ -156,8 +164,8 @@ run_case() { # gadget, drives, period, changing
     export DRAVIK_REGISTRY="$work/registry.reg" XDG_RUNTIME_DIR="$work/run"
     rm -rf "$XDG_RUNTIME_DIR" "$DRAVIK_REGISTRY"
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\r\n"UpdateTime"="%s"\r\n' \
-        "$period" >"$DRAVIK_REGISTRY"
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\r\n"UpdateTime"="%s"\r\n"TypeFormat"="%s"\r\n' \
+        "$period" "$unit" >"$DRAVIK_REGISTRY"
 
     local changer=""
     [[ $changing == changing ]] && start_changer "$period"
@@ -176,12 +184,12 @@ run_case() { # gadget, drives, period, changing
     local perf=""
     if [[ -n "${DRAVIK_BENCH_PERF:-}" ]] && command -v perf >/dev/null; then
         mkdir -p "$DRAVIK_BENCH_PERF"
-        perf record -q --call-graph dwarf,16384 -F 1000 -o "$DRAVIK_BENCH_PERF/$(basename "$(dirname "$(dirname "$gadget")")")-$drives-$period-$changing.data" \
+        perf record -q --call-graph dwarf,16384 -F "${DRAVIK_BENCH_PERF_FREQ:-1000}" -o "$DRAVIK_BENCH_PERF/$(basename "$(dirname "$(dirname "$gadget")")")-$drives-$period-$changing.data" \
             -p "$(family "$gpid" | tr ' ' ',')" -- sleep "$secs" >/dev/null 2>&1 &
         perf=$!
     fi
     local g0 c0 g1 c1 w0 w1 root0 root1
-    root0=$(stat -f -c %a /)
+    root0=$(root_free)
     g0=$(cpu_ns $(family "$gpid"))
     w0=$(cpu_ns "$gpid")
     c0=$(cpu_ns "$cpid")
@@ -189,7 +197,7 @@ run_case() { # gadget, drives, period, changing
     g1=$(cpu_ns $(family "$gpid"))
     w1=$(cpu_ns "$gpid")
     c1=$(cpu_ns "$cpid")
-    root1=$(stat -f -c %a /)
+    root1=$(root_free)
     local grss crss
     grss=$(rss_kb $(family "$gpid"))
     crss=$(rss_kb "$cpid")
@@ -200,17 +208,17 @@ run_case() { # gadget, drives, period, changing
     rm -f "$work/mnt/d0/churn"
 
     awk -v g="$gadget" -v d="$have" -v p="$period" -v ch="$changing" -v s="$secs" \
-        -v moved=$((root0 != root1)) -v gn=$((g1 - g0)) -v wn=$((w1 - w0)) -v cn=$((c1 - c0)) -v gr="$grss" -v cr="$crss" 'BEGIN {
+        -v moved=$([[ $root0 == "$root1" ]] && echo 0 || echo 1) -v gn=$((g1 - g0)) -v wn=$((w1 - w0)) -v cn=$((c1 - c0)) -v gr="$grss" -v cr="$crss" 'BEGIN {
         ticks = s / p
         f = "%s\n  %2d drives, period %2d s, %-8s dravik %7.1f ms/min %6.3f ms/tick %5.1f MB"
         f = f " (window %.3f ms/tick)   conky %7.1f ms/min %6.3f ms/tick %5.1f MB"
         f = f "   dravik/conky %.2f%s\n"
         printf f, g, d, p, ch, gn / 1e6 * 60 / s, gn / 1e6 / ticks, gr / 1024, wn / 1e6 / ticks,
                cn / 1e6 * 60 / s, cn / 1e6 / ticks, cr / 1024, (cn > 0 ? gn / cn : 0),
-               moved ? "   (the root file system changed meanwhile)" : "" }'
+               moved ? "   (the root file system row changed meanwhile)" : "" }'
 }
 
-echo "tick_cost: $secs s per case; CPU of gadget with probe, and of conky, over the same seconds"
+echo "tick_cost: $secs s per case, size unit $unit; CPU of gadget with probe, and of conky, over the same seconds"
 for c in $cases; do
     IFS=: read -r drives period changing <<<"$c"
     for gadget in "${gadgets[@]}"; do

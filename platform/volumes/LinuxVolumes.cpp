@@ -171,6 +171,7 @@ void LinuxVolumes::beginScan(char onlyLetter) {
         for (Drive &d : found_)
             askSpace(d);
     assignLetters();
+    probe_.send(); // the whole scan in one write
 }
 
 // A change of the mount table is also when a disc shows up in an optical drive, so /sys is
@@ -314,8 +315,10 @@ std::vector<char> LinuxVolumes::takeAnswers() {
             }
         }
     }
-    if (named)
+    if (named) {
         assignLetters();
+        probe_.send();
+    }
 
     std::vector<char> letters;
     for (size_t i = 0; i < 24; ++i) {

@@ -112,12 +112,16 @@ bool ProbeClient::start(Clock::time_point now) {
     ev.events = EPOLLIN;
     ev.data.fd = sv[0];
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, sv[0], &ev);
-    live_ = Live{pid, sv[0], std::nullopt};
-    sendHeartbeat(now);
-    return live_.pid > 0;
+    live_ = Live{pid, sv[0], {}, false};
+    return true;
 }
 
-bool ProbeClient::sendBytes(const std::string &bytes) {
+bool ProbeClient::canStart(Clock::time_point now) const {
+    return now >= nextStart_ && abandoned_.size() < options_.maxAbandoned;
+}
+
+bool ProbeClient::sendBytes(const std::string &bytes, bool &any) {
+    any = false;
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n =
@@ -128,35 +132,69 @@ bool ProbeClient::sendBytes(const std::string &bytes) {
         // taken back, so the probe is done with either way.
         if (n <= 0)
             return false;
+        any = true;
         sent += static_cast<size_t>(n);
     }
     return true;
 }
 
-void ProbeClient::sendHeartbeat(Clock::time_point now) {
-    const std::uint32_t id = nextId_++;
-    std::string out;
-    probe::encode(out, probe::Request{id, probe::Kind::Heartbeat, {}});
-    if (!sendBytes(out)) {
-        abandon(now, "stopped reading its requests");
-        return;
+void ProbeClient::send() { sendHeld(Clock::now()); }
+
+// The held calls, behind one heartbeat, in one write. A probe found gone on the way is
+// replaced once, and the calls go to the new one.
+void ProbeClient::sendHeld(Clock::time_point now) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (live_.pid <= 0 && wanted_ && canStart(now))
+            start(now);
+        if (live_.pid <= 0)
+            return;
+        std::vector<std::pair<std::uint32_t, std::map<Call, Entry>::iterator>> batch;
+        const std::uint32_t beat = nextId_++;
+        std::string out;
+        probe::encode(out, probe::Request{beat, probe::Kind::Heartbeat, {}});
+        for (auto it = calls_.begin(); it != calls_.end(); ++it) {
+            if (it->second.state != State::Held)
+                continue;
+            const std::uint32_t id = nextId_++;
+            probe::encode(out, probe::Request{id, it->first.kind, it->first.path});
+            batch.emplace_back(id, it);
+        }
+        // A lone heartbeat only to see whether a probe with a late call still reads.
+        if (batch.empty() && (!live_.checkWanted || !live_.heartbeats.empty()))
+            return;
+        bool any = false;
+        const bool whole = sendBytes(out, any);
+        if (whole || any) {
+            for (auto &[id, it] : batch) {
+                it->second.state = State::Sent;
+                it->second.due = now + options_.deadline;
+                // What went only in part may still have reached the probe's calls.
+                it->second.behind = whole ? beat : 0;
+                sentIds_.emplace(id, it->first);
+            }
+        }
+        if (whole) {
+            live_.heartbeats.push_back({beat, now + options_.deadline});
+            live_.checkWanted = false;
+            return;
+        }
+        // One that has ended says how; one that is alive and takes nothing is done with.
+        receive(now);
+        if (live_.pid > 0)
+            abandon(now, "stopped reading its requests");
     }
-    live_.heartbeat = Heartbeat{id, now + options_.deadline};
 }
 
-void ProbeClient::sendHeld(Clock::time_point now) {
-    std::string out;
-    for (auto &[call, entry] : calls_) {
-        if (entry.state != State::Held)
-            continue;
-        const std::uint32_t id = nextId_++;
-        probe::encode(out, probe::Request{id, call.kind, call.path});
-        sentIds_.emplace(id, call);
-        entry.state = State::Sent;
-        entry.due = now + options_.deadline;
-    }
-    if (!out.empty() && !sendBytes(out))
-        abandon(now, "stopped reading its requests");
+void ProbeClient::heartbeatAnswered(std::uint32_t id) {
+    auto &beats = live_.heartbeats;
+    if (std::none_of(beats.begin(), beats.end(), [id](const Heartbeat &h) { return h.id == id; }))
+        return;
+    // Answered in order: the ones before it were read too.
+    std::erase_if(beats, [id](const Heartbeat &h) { return h.id <= id; });
+    failures_ = 0;
+    for (auto &[call, entry] : calls_)
+        if (entry.behind != 0 && entry.behind <= id)
+            entry.behind = 0;
 }
 
 void ProbeClient::settle(const Call &call, std::optional<probe::Reply> reply) {
@@ -185,13 +223,24 @@ void ProbeClient::abandon(Clock::time_point now, const std::string &why, bool re
         auto it = calls_.find(call);
         if (it == calls_.end())
             continue;
+        Entry &e = it->second;
+        if (e.state == State::Sent && e.behind != 0) {
+            // Behind a heartbeat it never answered: the probe never began on it.
+            if (now < e.giveUp) {
+                e = Entry{State::Held, e.giveUp, e.giveUp};
+            } else {
+                settle(call, std::nullopt);
+                calls_.erase(it);
+            }
+            continue;
+        }
         if (it->second.state == State::Sent)
             settle(call, std::nullopt);
         // Out in a process that may still be stuck in it: not asked again until that ends.
         if (reaped)
             calls_.erase(it);
         else
-            it->second = Entry{State::Blocked, {}, pid};
+            it->second = Entry{State::Blocked, {}, {}, pid};
     }
     sentIds_.clear();
     inbox_.clear();
@@ -249,13 +298,8 @@ void ProbeClient::receive(Clock::time_point now) {
         }
         if (d == probe::Decoded::Incomplete)
             break;
-        if (live_.heartbeat && reply.id == live_.heartbeat->id &&
-            reply.kind == probe::Kind::Heartbeat) {
-            live_.heartbeat.reset();
-            failures_ = 0;
-            sendHeld(now);
-            if (live_.pid <= 0)
-                return;
+        if (reply.kind == probe::Kind::Heartbeat) {
+            heartbeatAnswered(reply.id);
             continue;
         }
         auto sent = sentIds_.find(reply.id);
@@ -311,20 +355,13 @@ bool ProbeClient::ask(const Call &call) {
         return it->second.state == State::Held || it->second.state == State::Sent;
     wanted_ = true;
     const auto now = Clock::now();
-    if (live_.pid <= 0 && now >= nextStart_ && abandoned_.size() < options_.maxAbandoned)
+    if (live_.pid <= 0 && canStart(now))
         start(now);
     if (live_.pid <= 0)
         return false;
-    // Held until the probe has shown it still answers; one heartbeat serves the whole batch.
-    calls_[call] = Entry{State::Held, now + 2 * options_.deadline, -1};
-    if (!live_.heartbeat)
-        sendHeartbeat(now);
-    if (live_.pid <= 0 && now >= nextStart_ && abandoned_.size() < options_.maxAbandoned)
-        start(now);
-    if (live_.pid <= 0) {
-        calls_.erase(call);
-        return false;
-    }
+    // Held until send(): the whole batch goes behind one heartbeat.
+    const auto giveUp = now + 2 * options_.deadline;
+    calls_[call] = Entry{State::Held, giveUp, giveUp};
     return true;
 }
 
@@ -333,12 +370,13 @@ std::vector<ProbeClient::Settled> ProbeClient::poll() {
     reap(now);
     if (live_.pid > 0)
         receive(now);
-    if (live_.pid > 0 && live_.heartbeat && now >= live_.heartbeat->due)
+    if (live_.pid > 0 && !live_.heartbeats.empty() && now >= live_.heartbeats.front().due)
         abandon(now, "did not answer within " + std::to_string(options_.deadline.count()) + " ms");
     for (auto &[call, entry] : calls_) {
         if (entry.state == State::Sent && now >= entry.due) {
             entry.state = State::Late; // stuck: not asked again until it returns
             settle(call, std::nullopt);
+            live_.checkWanted = live_.pid > 0;
         }
     }
     std::erase_if(calls_, [&](const auto &c) {
@@ -347,8 +385,7 @@ std::vector<ProbeClient::Settled> ProbeClient::poll() {
         settle(c.first, std::nullopt);
         return true;
     });
-    if (live_.pid <= 0 && wanted_ && now >= nextStart_ && abandoned_.size() < options_.maxAbandoned)
-        start(now);
+    sendHeld(now); // calls held for a fresh probe, and a look at one with a late call
     if (live_.pid <= 0)
         failHeld();
     return std::exchange(settled_, {});
@@ -360,11 +397,16 @@ std::optional<ProbeClient::Clock::time_point> ProbeClient::nextWake() const {
         if (!next || t < *next)
             next = t;
     };
-    if (live_.heartbeat)
-        consider(live_.heartbeat->due);
-    for (const auto &[call, entry] : calls_)
+    if (!live_.heartbeats.empty())
+        consider(live_.heartbeats.front().due);
+    for (const auto &[call, entry] : calls_) {
+        if (entry.state == State::Held && live_.pid > 0)
+            consider(Clock::now()); // not sent yet
         if (entry.state == State::Held || entry.state == State::Sent)
             consider(entry.due);
+    }
+    if (live_.checkWanted && live_.pid > 0 && live_.heartbeats.empty())
+        consider(Clock::now());
     for (const Abandoned &a : abandoned_)
         consider(a.nextCheck);
     if (live_.pid <= 0 && wanted_ && abandoned_.size() < options_.maxAbandoned)

@@ -2,12 +2,14 @@
 // The layer's end of dravik-probe. Nothing here ever waits: calls go out at once, answers are
 // taken in by poll() whenever wakeDescriptor() turns readable or nextWake() comes.
 //
-// Supervision: every batch is let out only after the probe has answered a heartbeat, so a
-// probe that has died, stopped or gone deaf is found out before it is handed anything. One
-// that misses its heartbeat, ends, or sends what does not decode is given up on (killed, and
-// reaped once the kernel lets it go) and a fresh one started. Calls out in a probe given up on
-// stay out until that probe has ended; restarts back off, and only a few given-up probes are
-// kept at a time.
+// Supervision: every batch goes out in one write behind a heartbeat, which the probe answers
+// before it starts any call of the batch. A probe that has died, stopped or gone deaf misses
+// it; one that misses its heartbeat, ends, or sends what does not decode is given up on
+// (killed, and reaped once the kernel lets it go) and a fresh one started. The calls behind a
+// heartbeat that was never answered cannot have started, so they go to the fresh probe, in
+// the same scan; calls that were out in a probe given up on stay out until that probe has
+// ended. A call past its deadline sends a heartbeat of its own, so a probe that stops later
+// is found out too. Restarts back off, and only a few given-up probes are kept at a time.
 #include "platform/volumes/ProbeProtocol.h"
 
 #include <sys/types.h>
@@ -48,11 +50,13 @@ public:
     ProbeClient(const ProbeClient &) = delete;
     ProbeClient &operator=(const ProbeClient &) = delete;
 
-    // Asks for a call; its answer comes from poll(). False when it cannot be answered this
-    // time: the same call is still out from before and past its deadline (or out in a probe
-    // given up on), or no probe can run now. Asking for a call that is out and still within
-    // its deadline joins it.
+    // Asks for a call; it goes out with send() (or the next poll()), and its answer comes from
+    // poll(). False when it cannot be answered this time: the same call is still out from
+    // before and past its deadline (or out in a probe given up on), or no probe can run now.
+    // Asking for a call that is out and still within its deadline joins it.
     bool ask(const Call &call);
+    // Lets out every call asked since, in one write behind one heartbeat.
+    void send();
     // Takes in what has arrived and works the clocks (deadlines, heartbeat, restarts, reaping).
     std::vector<Settled> poll();
     // When poll() must run at the latest; nullopt: only when the descriptor turns readable.
@@ -77,8 +81,10 @@ private:
     };
     struct Entry {
         State state = State::Held;
-        Clock::time_point due; // Held: when to give up; Sent: the deadline
-        pid_t probe = -1;      // Blocked: the probe it is out in
+        Clock::time_point due;    // Held: when to give up; Sent: the deadline
+        Clock::time_point giveUp; // when a call never answered is given up on
+        pid_t probe = -1;         // Blocked: the probe it is out in
+        std::uint32_t behind = 0; // Sent: the heartbeat before it, until that is answered
     };
     struct Heartbeat {
         std::uint32_t id;
@@ -87,7 +93,8 @@ private:
     struct Live {
         pid_t pid = -1;
         int fd = -1;
-        std::optional<Heartbeat> heartbeat;
+        std::vector<Heartbeat> heartbeats; // sent and not yet answered, oldest first
+        bool checkWanted = false;          // a call went late: see whether the probe still reads
     };
     struct Abandoned {
         pid_t pid;
@@ -96,9 +103,11 @@ private:
     };
 
     bool start(Clock::time_point now);
-    void sendHeartbeat(Clock::time_point now);
+    bool canStart(Clock::time_point now) const;
     void sendHeld(Clock::time_point now);
-    bool sendBytes(const std::string &bytes);
+    // False when not all went; `any`: some bytes did.
+    bool sendBytes(const std::string &bytes, bool &any);
+    void heartbeatAnswered(std::uint32_t id);
     void receive(Clock::time_point now);
     // Gives up on the live probe; `reaped`: it has ended and been waited for already.
     void abandon(Clock::time_point now, const std::string &why, bool reaped = false);

@@ -3,6 +3,8 @@
 // looks again at that part of the window only. Also run on X11 by the desktop checks.
 #include "app/Unit1.h"
 #include "platform/system/WindowShape.h"
+#include "platform/volumes/LinuxVolumes.h"
+#include "strip/DriveStrip.h"
 #include "tests/support/FakeVolumes.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/WidgetEvents.h"
@@ -82,6 +84,43 @@ TEST_F(IdleTick, OneDriveChangingRepaintsItsRowAndThatPartOfTheShape) {
         // Looked at again once, and not as a whole: that would paint every row into it.
         EXPECT_EQ(shape->recomputeCount(), recomputes + 1) << free;
     }
+}
+
+// With the real probe the answers come after the scan has returned: the tick's layout pass
+// waits for them and runs then, instead of once before them and once after.
+TEST(IdleTickWithProbe, TheLayoutPassComesWithTheAnswers) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("DRAVIK_REGISTRY", dir.filePath("registry.reg").toUtf8());
+    QApplication::setQuitOnLastWindowClosed(false);
+    volumes::LinuxVolumesOptions options;
+    options.probePath = DRAVIK_PROBE;
+    options.watchChanges = false; // only the ticks refresh, whatever else mounts meanwhile
+    auto form = std::make_unique<TForm1>(TForm1Services{volumes::makeLinuxVolumes(options),
+                                                        std::make_unique<test::RecordingDialogs>(),
+                                                        nullptr, nullptr});
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    DriveStrip &strip = form->strip();
+    auto *rootSize = form->findChild<QWidget *>(QStringLiteral("LSize_1"));
+    ASSERT_NE(rootSize, nullptr);
+    for (int tick = 0; tick < 4; ++tick) {
+        SCOPED_TRACE(tick);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.scan().isWaiting(); }, 3000));
+        QTest::qWait(20);
+        const int before = strip.layoutPasses();
+        form->Timer1Timer();
+        EXPECT_EQ(strip.layoutPasses(), before) << "a pass over the rows as they were";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.scan().isWaiting(); }, 3000));
+        QTest::qWait(20);
+        // One pass; two only when the probe sent its answers in two parts (a call that it
+        // found slow, on a busy machine).
+        EXPECT_GE(strip.layoutPasses() - before, 1);
+        EXPECT_LE(strip.layoutPasses() - before, 2);
+        EXPECT_TRUE(rootSize->isVisible()) << "the root file system has no row";
+    }
+    form.reset();
+    qunsetenv("DRAVIK_REGISTRY");
 }
 
 } // namespace

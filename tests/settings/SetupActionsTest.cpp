@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
+#include <functional>
 
 namespace dravik::test {
 namespace {
@@ -327,8 +328,6 @@ TEST_F(SetupActionsTest, PeriodTypedWithoutEnterIsSavedByTheNextFullSaveAndUsedN
 
 TEST_F(SetupActionsTest, ClockShowsDateAndTimeWithTheirCopies) {
     const SetupTexts &t = p.panel.texts();
-    EXPECT_EQ(t.Label123.front->text(), "01.01.1900");
-    EXPECT_EQ(t.Label127.front->text(), "00:00:00");
     EXPECT_TRUE(actions->timer6().isActive());
     EXPECT_EQ(actions->timer6().interval(), 500);
     actions->Timer6Timer();
@@ -339,6 +338,52 @@ TEST_F(SetupActionsTest, ClockShowsDateAndTimeWithTheirCopies) {
     EXPECT_EQ(t.Label127.shadow->text(), t.Label127.front->text());
     EXPECT_EQ(t.Label123.shadow->objectName(), "Label124");
     EXPECT_EQ(t.Label127.shadow->objectName(), "Label128");
+}
+
+// The clock ticks only while the panel is shown, and is current the moment it shows: also
+// when the whole window comes back from the tray with the panel open.
+TEST_F(SetupActionsTest, ClockIsCurrentAtOnceWhenShownAndStillWhileHidden) {
+    const SetupTexts &t = p.panel.texts();
+    auto setDesignTexts = [&] {
+        t.Label123.setText(QStringLiteral("01.01.1900"));
+        t.Label127.setText(QStringLiteral("00:00:00"));
+    };
+    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const struct {
+        const char *what;
+        std::function<void()> hide, show;
+    } cases[] = {
+        {"the panel", [&] { p.panel.Panel5()->hide(); }, [&] { p.panel.Panel5()->show(); }},
+        {"the window", [&] { p.window.hide(); }, [&] { p.window.show(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.hide();
+        EXPECT_FALSE(actions->timer6().isActive()) << "a hidden panel's clock ticks";
+        setDesignTexts();
+        QTest::qWait(700);
+        EXPECT_EQ(t.Label127.front->text(), "00:00:00") << "written while hidden";
+        c.show();
+        EXPECT_TRUE(actions->timer6().isActive());
+        EXPECT_EQ(t.Label123.front->text(), today) << "not at once on showing";
+        EXPECT_NE(t.Label127.front->text(), "00:00:00") << "not at once on showing";
+        EXPECT_EQ(t.Label127.shadow->text(), t.Label127.front->text());
+        // And it goes on while shown.
+        t.Label127.setText(QStringLiteral("00:00:00"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return t.Label127.front->text() != "00:00:00"; }, 2000));
+    }
+}
+
+TEST(SetupClock, APanelNeverShownNeverTicks) {
+    StoreFile file;
+    Program p;
+    SetupActions actions(p.panel, p.model, p.store, p.timer1, p.dialogs, SetupRefresh{});
+    p.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p.window));
+    EXPECT_FALSE(p.panel.Panel5()->isVisible());
+    EXPECT_FALSE(actions.timer6().isActive());
+    EXPECT_EQ(p.panel.texts().Label127.front->text(), "00:00:00") << "the design-time text";
+    EXPECT_EQ(p.panel.texts().Label123.front->text(), "01.01.1900");
 }
 
 } // namespace

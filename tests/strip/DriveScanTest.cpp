@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <set>
 
 using namespace dravik;
@@ -153,12 +154,12 @@ TEST_F(Scan, LabelRule) {
         {volumes::DRIVE_FIXED, VolumeInformation{"BACKUP", "ext4"}, FreeSpace{1, 2}, std::nullopt});
     add('F', {volumes::DRIVE_FIXED, VolumeInformation{"", "ext4"}, FreeSpace{1, 2}, std::nullopt});
     model.label(slotOf('D')) = "-";
-    model.label(slotOf('E')) = "R&D photos";
+    model.label('E' - 'C' + 1) = "R&D photos";
     strip->disks();
     EXPECT_EQ(label(row::LLabel, slotOf('D'))->text(), "DATA");
     EXPECT_EQ(model.label(slotOf('D')), "DATA") << "a \"-\" label asks for the volume name";
     EXPECT_EQ(label(row::LLabel, slotOf('E'))->text(), "R&D photos");
-    EXPECT_EQ(model.label(slotOf('E')), "R&D photos");
+    EXPECT_EQ(model.label('E' - 'C' + 1), "R&D photos");
     EXPECT_EQ(label(row::LLabel, slotOf('F'))->text(), QString());
     EXPECT_EQ(model.label(slotOf('F')), QString());
     EXPECT_TRUE(label(row::LSize, slotOf('F'))->hint().startsWith(" (F:) ext4" + CR));
@@ -453,4 +454,56 @@ TEST_F(LateAnswers, ProblemIsToldOnceFromTheEventLoop) {
     strip->disks();
     QCoreApplication::processEvents();
     EXPECT_EQ(told, std::vector<QString>{"no probe"});
+}
+
+// A refresh runs one layout pass when its answers come in time: the pass waits for them
+// instead of laying out the rows as they were and then again. A row that the scan already
+// changed (a drive gone, a label changed) is laid out at once, as before.
+TEST_F(LateAnswers, OneLayoutPassPerRefreshWhenTheAnswersComeInTime) {
+    volumes.drives['D'] = FakeDrive{};
+    volumes.drives['E'] = FakeDrive{};
+    strip->refresh();
+    const struct {
+        const char *what;
+        std::set<char> out;
+        std::function<void()> change;
+        int passesAtOnce;
+    } cases[] = {
+        {"every answer at once", {}, [] {}, 1},
+        {"every answer late", {'C', 'D', 'E'}, [] {}, 0},
+        {"a late answer that changes its row",
+         {'C', 'D'},
+         [&] {
+             volumes.drives['D'].space = FreeSpace{3000, 4000};
+         },
+         0},
+        {"a drive gone, the others late", {'C', 'D'}, [&] { volumes.drives.erase('E'); }, 1},
+        {"a drive come back, the others late",
+         {'C', 'D'},
+         [&] { volumes.drives['E'] = FakeDrive{}; },
+         1},
+        {"a label changed, the others late",
+         {'C', 'D'},
+         [&] { model.label('E' - 'C' + 1) = QStringLiteral("Backup"); },
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        volumes.out = c.out;
+        const int before = strip->layoutPasses();
+        strip->refresh();
+        EXPECT_EQ(strip->layoutPasses() - before, c.passesAtOnce);
+        const bool eShown = volumes.drives.count('E') != 0;
+        EXPECT_EQ(bar('E')->isHidden(), !eShown) << "the changed row was not laid out at once";
+        for (const char l : c.out)
+            volumes.answer(l);
+        ASSERT_TRUE(runUntil([&] { return !strip->scan().isWaiting(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(strip->layoutPasses() - before, c.passesAtOnce + (c.out.empty() ? 0 : 1));
+        EXPECT_EQ(size('D')->text(),
+                  volumes.drives['D'].space->freeBytes == 3000 ? "3,000" : "1,000");
+        EXPECT_FALSE(bar('D')->isHidden());
+        EXPECT_EQ(bar('E')->isHidden(), !eShown);
+    }
 }

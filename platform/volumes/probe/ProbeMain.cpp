@@ -3,13 +3,16 @@
 // and never the program with its window, tray icon and lock.
 //
 // Talks over the stream socket on descriptor 0 (see ProbeProtocol.h); one stuck call never
-// delays another (see Pool), and a heartbeat is answered by the reading thread itself, so
-// an answer to it means this process still reads and writes. Ends when the socket closes (a thread
-// still stuck keeps the process until its call returns; it holds nothing anyone else waits for).
+// delays another (see Pool), and a heartbeat is answered by the reading thread itself before
+// it hands on the calls that came after it, so an answer to it means this process still reads
+// and writes, and no answer means none of those calls has started. Ends when the socket
+// closes (a thread still stuck keeps the process until its call returns; it holds nothing
+// anyone else waits for).
 #include "platform/volumes/ProbeProtocol.h"
 
 #include <blkid/blkid.h>
 #include <sys/statvfs.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,10 +100,14 @@ probe::Reply run(const probe::Request &req) {
 // Requests are served in order by one thread while all goes well, and its answers go out
 // in one write when the queue runs dry, so a healthy batch costs one wake-up each way. A
 // watchdog sees a call that takes long: it sends the answers held so far and starts another
-// thread for the rest of the queue, so a stuck call holds up nothing but itself.
+// thread for the rest of the queue, so a stuck call holds up nothing but itself. The
+// watchdog sleeps on a kernel timer that runs only while a call does, so a healthy batch
+// never wakes it.
 class Pool {
 public:
-    Pool() {
+    Pool() : alarm_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)) {
+        if (alarm_ < 0)
+            _exit(3); // no way to see a stuck call
         std::thread([this] { watch(); }).detach();
     }
 
@@ -112,7 +119,6 @@ public:
             startWorker();
         else
             ready_.notify_one();
-        watchdog_.notify_one();
     }
 
 private:
@@ -140,6 +146,21 @@ private:
         lock.lock();
     }
 
+    // The watchdog's next look; none disarms it.
+    void setAlarm(std::optional<Clock::time_point> when) {
+        itimerspec spec{};
+        if (when) {
+            const auto ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(when->time_since_epoch())
+                    .count();
+            // steady_clock is CLOCK_MONOTONIC here; never zero, which would disarm.
+            spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+            spec.it_value.tv_nsec = std::max<long>(static_cast<long>(ns % 1000000000), 1);
+        }
+        ::timerfd_settime(alarm_, when ? TFD_TIMER_ABSTIME : 0, &spec, nullptr);
+        armed_ = when.has_value();
+    }
+
     void work(Worker &self) {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
@@ -152,24 +173,39 @@ private:
             queue_.pop_front();
             self.busy = true;
             self.since = Clock::now();
+            if (!armed_)
+                setAlarm(self.since + kSlowCall);
             lock.unlock();
             const probe::Reply reply = run(req);
             lock.lock();
             self.busy = false;
             probe::encode(outbox_, reply);
-            if (queue_.empty())
+            if (queue_.empty()) {
+                if (armed_ && !anyWatchedLocked(Clock::now()))
+                    setAlarm(std::nullopt);
                 flushLocked(lock);
+            }
         }
     }
 
-    // Wakes only when a call may just have turned slow, or when a batch comes: a call that
-    // stays stuck for hours must not keep the probe polling.
+    // A call runs that has not yet turned slow (one known slow needs no more watching).
+    bool anyWatchedLocked(Clock::time_point now) const {
+        return std::any_of(workers_.begin(), workers_.end(),
+                           [now](const auto &w) { return w->busy && now - w->since < kSlowCall; });
+    }
+
+    // Wakes only when a call may just have turned slow: a call that stays stuck for hours
+    // must not keep the probe polling.
     void watch() {
-        std::unique_lock<std::mutex> lock(mutex_);
         auto isSlow = [](const Worker &w, Clock::time_point now) {
             return w.busy && now - w.since >= kSlowCall;
         };
         for (;;) {
+            std::uint64_t expirations = 0;
+            if (::read(alarm_, &expirations, sizeof expirations) < 0 && errno != EINTR)
+                _exit(3);
+            std::unique_lock<std::mutex> lock(mutex_);
+            armed_ = false;
             bool anySlow = false;
             for (const auto &w : workers_)
                 anySlow = anySlow || isSlow(*w, Clock::now());
@@ -190,15 +226,16 @@ private:
                     nextCheck = w->since + kSlowCall;
             if (!queue_.empty())
                 nextCheck = std::min(nextCheck.value_or(Clock::time_point::max()), now + kSlowCall);
+            // Without a next look, the next call to start arms the timer again.
             if (nextCheck)
-                watchdog_.wait_until(lock, *nextCheck);
-            else
-                watchdog_.wait(lock); // until the next batch
+                setAlarm(*nextCheck);
         }
     }
 
     std::mutex mutex_;
-    std::condition_variable ready_, watchdog_;
+    std::condition_variable ready_;
+    int alarm_;
+    bool armed_ = false;
     std::deque<probe::Request> queue_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::string outbox_;
