@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <optional>
 
 namespace dravik {
 
@@ -102,69 +101,10 @@ RowControls findRow(const QWidget *form, int slot) {
     return r;
 }
 
-namespace {
-// All rows from the index, or nothing if any control no longer answers to its name there.
-std::optional<std::array<RowControls, DriveSlotCount>> indexedRows(const RowIndex &index) {
-    std::array<RowControls, DriveSlotCount> rows{};
-    bool complete = true;
-    for (int n = 1; n <= DriveSlotCount; ++n) {
-        auto take = [&](const char *prefix, auto *&field) {
-            using T = std::remove_pointer_t<std::remove_reference_t<decltype(field)>>;
-            field = qobject_cast<T *>(index.control(prefix, n));
-            complete = complete && field;
-        };
-        RowControls &r = rows[std::size_t(n - 1)];
-        take(row::Im, r.Im);
-        take(row::Label_Edit, r.Label_Edit);
-        take(row::LLabel, r.LLabel);
-        take(row::ImCD, r.ImCD);
-        take(row::NameDisk, r.NameDisk);
-        take(row::LSizeShad, r.LSizeShad);
-        take(row::LSize, r.LSize);
-        take(row::LSizeByte, r.LSizeByte);
-        take(row::ImType, r.ImType);
-        take(row::Menu, r.Menu);
-    }
-    if (!complete)
-        return std::nullopt;
-    return rows;
-}
-} // namespace
-
 std::array<RowControls, DriveSlotCount> findRows(const QWidget *form) {
-    if (const RowIndex *index = RowIndex::of(form))
-        if (auto rows = indexedRows(*index))
-            return *rows;
-    std::array<RowControls, DriveSlotCount> rows{};
-    for (QObject *child : form->children()) {
-        const QString name = child->objectName();
-        const qsizetype cut = name.lastIndexOf(QLatin1Char('_')) + 1;
-        if (cut <= 0)
-            continue;
-        bool ok = false;
-        const int slot = QStringView(name).mid(cut).toInt(&ok);
-        // Only the canonical spelling of the number, as rowName writes it.
-        if (!ok || slot < 1 || slot > DriveSlotCount || name.size() - cut != (slot < 10 ? 1 : 2))
-            continue;
-        const QStringView prefix = QStringView(name).left(cut);
-        RowControls &r = rows[std::size_t(slot - 1)];
-        auto take = [&](const char *p, auto *&field) {
-            using T = std::remove_pointer_t<std::remove_reference_t<decltype(field)>>;
-            if (!field && prefix == QLatin1String(p))
-                field = qobject_cast<T *>(child);
-        };
-        take(row::Im, r.Im);
-        take(row::Label_Edit, r.Label_Edit);
-        take(row::LLabel, r.LLabel);
-        take(row::ImCD, r.ImCD);
-        take(row::NameDisk, r.NameDisk);
-        take(row::LSizeShad, r.LSizeShad);
-        take(row::LSize, r.LSize);
-        take(row::LSizeByte, r.LSizeByte);
-        take(row::ImType, r.ImType);
-        take(row::Menu, r.Menu);
-    }
-    return rows;
+    if (const RowIndex *index = RowIndex::of(form); index && index->complete())
+        return index->rows();
+    return searchRows(form);
 }
 
 void Image_un_bMouseDown(QWidget *icon) {

@@ -42,24 +42,10 @@ T *rowControl(const QWidget *form, const char *prefix, int slot) {
     return form->findChild<T *>(rowName(prefix, slot), Qt::FindDirectChildrenOnly);
 }
 
-// The controls of one row, as found by name at the moment of asking (null where missing).
-struct RowControls {
-    CanvasImage *Im = nullptr;
-    QLineEdit *Label_Edit = nullptr;
-    FrameworkLabel *LLabel = nullptr;
-    CanvasImage *ImCD = nullptr;
-    FrameworkLabel *NameDisk = nullptr;
-    FrameworkLabel *LSizeShad = nullptr;
-    FrameworkLabel *LSize = nullptr;
-    FrameworkLabel *LSizeByte = nullptr;
-    CanvasImage *ImType = nullptr;
-    QMenu *Menu = nullptr;
-};
-
 // The controls of one slot, each looked up by its name.
 RowControls findRow(const QWidget *form, int slot);
-// The controls of all 24 slots (index slot - 1), found by their names: through the index gen
-// made, else in one pass over the form's children instead of 240 separate look-ups.
+// The controls of all 24 slots (index slot - 1), found by their names: a copy of the index
+// gen made while all of it holds, else one pass over the form's children.
 std::array<RowControls, DriveSlotCount> findRows(const QWidget *form);
 
 // Makes the drive menu of a slot, owned by the main window and named Menu_<slot>.

@@ -1,6 +1,9 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QtTest/QTest>
 
+#include <cctype>
+#include <functional>
+
 #include "strip/pictures/DrivePictures.h"
 #include "tests/support/StripFixture.h"
 
@@ -10,6 +13,12 @@ using namespace dravik::testing;
 namespace {
 
 class Rows : public StripFixture {};
+
+// The first of form's own children of that name and type.
+template <class T>
+T *searchByName(const QWidget &form, const char *prefix, int slot) {
+    return form.findChild<T *>(rowName(prefix, slot), Qt::FindDirectChildrenOnly);
+}
 
 // Rows built for a given label mode.
 class RowsInMode : public StripFixture, public ::testing::WithParamInterface<int> {
@@ -381,4 +390,123 @@ TEST_F(Rows, TheIndexAnswersAsASearchByName) {
     expectSameAnswers("taken away");
     EXPECT_EQ(rowControl<QWidget>(&form, row::Im, 25), nullptr);
     EXPECT_EQ(rowControl<QWidget>(&form, "NoSuch_", 1), nullptr);
+}
+
+namespace {
+// Every way of reading a row control answers as the search of form's children by name.
+void expectAnswersAsSearch(const QWidget &form, const std::string &when) {
+    const auto rows = findRows(&form);
+    for (int n = 1; n <= DriveSlotCount; ++n) {
+        const RowControls &r = rows[std::size_t(n - 1)];
+        const RowControls one = findRow(&form, n);
+        const std::pair<const char *, std::array<QObject *, 3>> fields[] = {
+            {row::Im, {r.Im, one.Im, searchByName<CanvasImage>(form, row::Im, n)}},
+            {row::Label_Edit,
+             {r.Label_Edit, one.Label_Edit, searchByName<QLineEdit>(form, row::Label_Edit, n)}},
+            {row::LLabel,
+             {r.LLabel, one.LLabel, searchByName<FrameworkLabel>(form, row::LLabel, n)}},
+            {row::ImCD, {r.ImCD, one.ImCD, searchByName<CanvasImage>(form, row::ImCD, n)}},
+            {row::NameDisk,
+             {r.NameDisk, one.NameDisk, searchByName<FrameworkLabel>(form, row::NameDisk, n)}},
+            {row::LSizeShad,
+             {r.LSizeShad, one.LSizeShad, searchByName<FrameworkLabel>(form, row::LSizeShad, n)}},
+            {row::LSize, {r.LSize, one.LSize, searchByName<FrameworkLabel>(form, row::LSize, n)}},
+            {row::LSizeByte,
+             {r.LSizeByte, one.LSizeByte, searchByName<FrameworkLabel>(form, row::LSizeByte, n)}},
+            {row::ImType, {r.ImType, one.ImType, searchByName<CanvasImage>(form, row::ImType, n)}},
+            {row::Menu, {r.Menu, one.Menu, searchByName<QMenu>(form, row::Menu, n)}}};
+        for (const auto &[prefix, found] : fields) {
+            EXPECT_EQ(found[0], found[2]) << when << ": all rows, " << prefix << n;
+            EXPECT_EQ(found[1], found[2]) << when << ": one row, " << prefix << n;
+            EXPECT_EQ(rowControl<QObject>(&form, prefix, n), searchByName<QObject>(form, prefix, n))
+                << when << ": any type, " << prefix << n;
+        }
+    }
+}
+
+// One change to the made rows, given the form and another window to move controls to.
+struct IndexChange {
+    const char *name;
+    std::function<void(QWidget &form, QWidget &elsewhere)> apply;
+};
+
+class RowsChanged : public StripFixture, public ::testing::WithParamInterface<IndexChange> {};
+
+QObject *child(QWidget &form, const char *prefix, int slot) {
+    return form.findChild<QObject *>(rowName(prefix, slot), Qt::FindDirectChildrenOnly);
+}
+
+const IndexChange indexChanges[] = {
+    {"taken away and put back",
+     [](QWidget &form, QWidget &elsewhere) {
+         auto *bar = static_cast<QWidget *>(child(form, row::Im, 2));
+         bar->setParent(&elsewhere);
+         bar->setParent(&form);
+     }},
+    {"renamed and named back",
+     [](QWidget &form, QWidget &) {
+         QObject *size = child(form, row::LSize, 3);
+         size->setObjectName(QStringLiteral("LSize_x"));
+         size->setObjectName(rowName(row::LSize, 3));
+     }},
+    {"deleted later",
+     [](QWidget &form, QWidget &) {
+         child(form, row::ImCD, 9)->deleteLater();
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+     }},
+    {"menu deleted", [](QWidget &form, QWidget &) { delete child(form, row::Menu, 7); }},
+    {"editor moved into another control",
+     [](QWidget &form, QWidget &) {
+         auto *editor = static_cast<QWidget *>(child(form, row::Label_Edit, 24));
+         editor->setParent(static_cast<QWidget *>(child(form, row::Im, 24)));
+     }},
+    {"unrelated child added and removed",
+     [](QWidget &form, QWidget &) {
+         auto *other = new QWidget(&form);
+         other->setObjectName(rowName(row::LSize, 4)); // behind the indexed one of that name
+         delete other;
+     }},
+};
+
+} // namespace
+
+TEST_P(RowsChanged, TheIndexFollowsEachChangeOfTheControls) {
+    QWidget elsewhere;
+    GetParam().apply(form, elsewhere);
+    expectAnswersAsSearch(form, GetParam().name);
+    // A second change after the first still reads right.
+    delete child(form, row::LSizeByte, 1);
+    expectAnswersAsSearch(form, std::string(GetParam().name) + ", then a unit letter deleted");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RowsChanged, ::testing::ValuesIn(indexChanges),
+                         [](const auto &tested) {
+                             std::string name;
+                             for (const char *c = tested.param.name; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+namespace {
+// A foreign object already bears a row control's name when the rows are made.
+class RowsBehindAStandIn : public StripFixture {
+protected:
+    QObject *stand = nullptr;
+    void SetUp() override {
+        stand = new QObject(&form);
+        stand->setObjectName(rowName(row::LSize, 3));
+        build();
+    }
+};
+} // namespace
+
+TEST_F(RowsBehindAStandIn, EachTypeFindsWhatASearchFinds) {
+    expectAnswersAsSearch(form, "stand-in first");
+    EXPECT_EQ(rowControl<QObject>(&form, row::LSize, 3), stand);
+    FrameworkLabel *size = rowControl<FrameworkLabel>(&form, row::LSize, 3);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(findRows(&form)[2].LSize, size);
+    delete stand;
+    EXPECT_EQ(rowControl<QObject>(&form, row::LSize, 3), size);
+    expectAnswersAsSearch(form, "stand-in gone");
 }
