@@ -93,17 +93,9 @@ void TForm1::wireWindowHandlers() {
     drag_ = std::make_unique<WindowDrag>(this, windowState_);
     shell_ = std::make_unique<ShellActions>(this, *volumes_, *launcher_);
     cdDoor_ = std::make_unique<CdDoor>(*volumes_, *door_);
-    RowHandlers &h = strip_->handlers();
-    WindowDrag *drag = drag_.get();
-    h.Image1MouseDown = [drag](QWidget *c, Qt::MouseButton b, QPoint p) {
-        drag->Image1MouseDown(c, b, p);
-    };
-    h.Image1MouseMove = [drag](QWidget *c, QPoint p) { drag->Image1MouseMove(c, p); };
-    h.Image1MouseUp = [drag](QWidget *c, Qt::MouseButton b, QPoint p) {
-        drag->Image1MouseUp(c, b, p);
-    };
-    h.Im_1DblClick = [shell = shell_.get()](QWidget *c) { shell->Im_1DblClick(c); };
-    h.ImCD_1DblClick = [door = cdDoor_.get()](QWidget *c) { door->ImCD_1DblClick(c); };
+    drag_->bindTo(strip_->handlers());
+    shell_->bindTo(strip_->handlers());
+    cdDoor_->bindTo(strip_->handlers());
 }
 
 // The slide-out panels, the tip line and the Setup panel's actions.
@@ -115,7 +107,7 @@ void TForm1::wirePanels() {
                          {[this] { strip_->hides(); }, [this] { strip_->disks(); }}, this);
     tips_ = new TipLine(this);
     tips_->Image26()->lower(); // beneath the first row, as designed
-    strip_->handlers().Image1Click = [tips = tips_](QWidget *c) { tips->Image1Click(c); };
+    tips_->bindTo(strip_->handlers());
     mainMenu_->about = [slides = slides_] { slides->About1Click(); };
     mainMenu_->setup = [slides = slides_] { slides->Setup1Click(); };
     bindPanelSurfaces(about_->surfaces(), *drag_, mainMenu_->PopupMenu1());
@@ -139,9 +131,7 @@ void TForm1::wireLinks() {
                                         volumes_->mountPoint(driveLetter(slot)));
                                 },
                                 [editors = labelEditors_](int slot) { editors->open(slot); }});
-    strip_->handlers().LabelEditChange = [editors = labelEditors_](QLineEdit *editor, QChar key) {
-        editors->LabelEditChange(editor, key);
-    };
+    labelEditors_->bindTo(strip_->handlers());
 }
 
 void TForm1::refresh() { strip_->refresh(); }

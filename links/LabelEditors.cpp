@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "model/KeepNumberChars.h"
 #include "strip/DriveRows.h"
+#include "strip/RowHandlers.h"
 
 #include <QLineEdit>
 
@@ -35,6 +36,10 @@ void LabelEditors::LabelEditChange(QLineEdit *editor, QChar key) {
         s_.SaveLinks(*n, text);
     if (s_.refreshStrip)
         s_.refreshStrip();
+}
+
+void LabelEditors::bindTo(RowHandlers &rows) {
+    rows.LabelEditChange = [this](QLineEdit *editor, QChar key) { LabelEditChange(editor, key); };
 }
 
 } // namespace dravik

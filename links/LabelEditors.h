@@ -11,6 +11,8 @@ class QWidget;
 
 namespace dravik {
 
+struct RowHandlers;
+
 struct AppModel;
 
 struct LabelEditorsServices {
@@ -33,6 +35,8 @@ public:
 
     // Every character typed into an editor. Enter commits that editor's label; anything else,
     // Escape too, is just typed.
+    // Binds the rows' label editors' keys to LabelEditChange.
+    void bindTo(RowHandlers &rows);
     void LabelEditChange(QLineEdit *editor, QChar key);
 
 private:

@@ -4,6 +4,7 @@
 #include "model/KeepNumberChars.h"
 #include "platform/door/OpticalDoor.h"
 #include "platform/volumes/VolumeQueries.h"
+#include "strip/RowHandlers.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -34,6 +35,10 @@ void CdDoor::ImCD_1DblClick(QWidget *sender) {
     // No error is shown: a drive that cannot move its door simply stays as it is.
     door_.move(QString::fromStdString(device),
                close ? OpticalDoor::Move::Close : OpticalDoor::Move::Open);
+}
+
+void CdDoor::bindTo(RowHandlers &rows) {
+    rows.ImCD_1DblClick = [this](QWidget *c) { ImCD_1DblClick(c); };
 }
 
 } // namespace dravik

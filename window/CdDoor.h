@@ -8,6 +8,8 @@ class QWidget;
 
 namespace dravik {
 
+struct RowHandlers;
+
 class OpticalDoor;
 namespace volumes {
 class VolumeQueries;
@@ -20,6 +22,8 @@ public:
     // modifiers: the keys held now; the desktop's own when empty.
     CdDoor(volumes::VolumeQueries &volumes, OpticalDoor &door, ModifierQuery modifiers = {});
 
+    // Binds the CD icons' double clicks to ImCD_1DblClick.
+    void bindTo(RowHandlers &rows);
     void ImCD_1DblClick(QWidget *sender);
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/volumes/VolumeQueries.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "strip/DriveRows.h"
+#include "strip/RowHandlers.h"
 
 #include <QWidget>
 
@@ -23,6 +24,10 @@ void ShellActions::Im_1DblClick(QWidget *sender) {
     if (mountPoint.empty())
         return;
     launcher_.openFolder(QString::fromStdString(mountPoint));
+}
+
+void ShellActions::bindTo(RowHandlers &rows) {
+    rows.Im_1DblClick = [this](QWidget *c) { Im_1DblClick(c); };
 }
 
 } // namespace dravik

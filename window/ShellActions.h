@@ -4,6 +4,8 @@ class QWidget;
 
 namespace dravik {
 
+struct RowHandlers;
+
 class Launcher;
 namespace volumes {
 class VolumeQueries;
@@ -15,6 +17,8 @@ public:
         : form_(form), volumes_(volumes), launcher_(launcher) {}
 
     // The drive of the sender's row, by its letter label: its mount point, as one URL.
+    // Binds the rows' double clicks to Im_1DblClick.
+    void bindTo(RowHandlers &rows);
     void Im_1DblClick(QWidget *sender);
 
 private:

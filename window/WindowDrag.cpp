@@ -1,5 +1,6 @@
 #include "window/WindowDrag.h"
 
+#include "strip/RowHandlers.h"
 #include "window/WindowState.h"
 
 #include <QWidget>
@@ -24,5 +25,15 @@ void WindowDrag::Image1MouseMove(QWidget *, QPoint at) {
 }
 
 void WindowDrag::Image1MouseUp(QWidget *, Qt::MouseButton, QPoint) { state_.DragActive = false; }
+
+void WindowDrag::bindTo(RowHandlers &rows) {
+    rows.Image1MouseDown = [this](QWidget *c, Qt::MouseButton b, QPoint p) {
+        Image1MouseDown(c, b, p);
+    };
+    rows.Image1MouseMove = [this](QWidget *c, QPoint p) { Image1MouseMove(c, p); };
+    rows.Image1MouseUp = [this](QWidget *c, Qt::MouseButton b, QPoint p) {
+        Image1MouseUp(c, b, p);
+    };
+}
 
 } // namespace dravik

@@ -7,6 +7,8 @@ class QWidget;
 
 namespace dravik {
 
+struct RowHandlers;
+
 struct WindowState;
 
 class WindowDrag {
@@ -15,6 +17,8 @@ public:
 
     // Positions are in the coordinates of the pressed control, which moves with the window:
     // the point that was grabbed stays under the pointer.
+    // Binds the rows' drag events to this object.
+    void bindTo(RowHandlers &rows);
     void Image1MouseDown(QWidget *sender, Qt::MouseButton button, QPoint at);
     void Image1MouseMove(QWidget *sender, QPoint at);
     void Image1MouseUp(QWidget *sender, Qt::MouseButton button, QPoint at);

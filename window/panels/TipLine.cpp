@@ -4,6 +4,7 @@
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/WindowFont.h"
+#include "strip/RowHandlers.h"
 #include "window/panels/SlideSteps.h"
 #include "window/panels/Tips.h"
 
@@ -105,6 +106,10 @@ void TipLine::Timer9Timer() {
         return;
     }
     moveBoth(slide::Step, -slide::Step);
+}
+
+void TipLine::bindTo(RowHandlers &rows) {
+    rows.Image1Click = [this](QWidget *c) { Image1Click(c); };
 }
 
 } // namespace dravik

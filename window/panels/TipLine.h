@@ -9,6 +9,8 @@ class QWidget;
 
 namespace dravik {
 
+struct RowHandlers;
+
 class CanvasImage;
 class FrameworkLabel;
 
@@ -29,6 +31,8 @@ public:
     void setRandom(std::function<int(int bound)> random) { random_ = std::move(random); }
 
 public slots:
+    // Binds the first bar's click to Image1Click.
+    void bindTo(RowHandlers &rows);
     void Image1Click(QWidget *sender);
     void randommessage();
     void Timer7Timer();
