@@ -21,6 +21,11 @@ namespace {
 
 const QLatin1Char CR('\r');
 
+// Healthy drives answer within a fraction of a millisecond: waiting that long writes their
+// rows in the scan's own pass, without a second wake-up. A drive slower than this is written
+// when its answer comes.
+constexpr std::chrono::microseconds kAnswerWait{2000};
+
 struct TypeLook {
     QImage picture;
     const char *word;
@@ -73,6 +78,7 @@ void DriveScan::disks() {
     setApplicationHintColor(toQColor(clLime));
     setApplicationHintHidePause(10000);
     volumes_.beginScan();
+    volumes_.awaitAnswers(kAnswerWait);
     pending_.clear();
     queuedClick_.reset(); // this scan covers that row too
     fullScanOut_ = true;
@@ -104,6 +110,7 @@ void DriveScan::Im_Click(QObject *sender) {
 
 void DriveScan::rescanSlot(int n) {
     volumes_.beginScan(driveLetter(n));
+    volumes_.awaitAnswers(kAnswerWait);
     pending_.clear();
     fullScanOut_ = false;
     (void)volumes_.driveType(driveLetter(n)); // asked, as the full scan does; not used
@@ -118,8 +125,11 @@ void DriveScan::takeAnswers() {
     const std::vector<char> letters = volumes_.takeAnswers();
     const NumberSeparators sep = separators();
     bool wroteFull = false;
+    std::optional<std::array<RowControls, DriveSlotCount>> rows; // found once, when needed
     auto write = [&](int n, Pass pass) {
-        scanSlot(n, findRow(form_, n), pass, sep);
+        if (!rows)
+            rows = findRows(form_);
+        scanSlot(n, (*rows)[std::size_t(n - 1)], pass, sep);
         wroteFull = wroteFull || pass == Pass::Full;
     };
     for (const char letter : letters) {
@@ -215,21 +225,29 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
     // Whatever a file system claims, free is never more than the total.
     const std::int64_t totalBytes = signedBytes(space->totalBytes);
     const std::int64_t freeBytes = std::min(signedBytes(space->freeBytes), totalBytes);
-    const QString freeText = longinttostr(freeBytes, s.SizeUnit, sep);
-    size->setText(freeText);
-    shadow->setText(freeText);
+    RowTextSource source{
+        L, freeBytes, totalBytes, s.SizeUnit, sep, info->volumeName, info->fileSystemName, {}, {}};
+    std::optional<TypeLook> look;
+    if (pass == Pass::Full) {
+        look = typeLook(type);
+        source.typeWord = look->word;
+        if (type == volumes::DRIVE_REMOTE)
+            source.remotePath = volumes_.remotePath(L);
+    }
+    const RowTexts &texts = texts_.texts(n, std::move(source));
+    size->setText(texts.freeText);
+    shadow->setText(texts.freeText);
     if (FrameworkLabel *unit = r.LSizeByte)
         unit->setText(unitLetter(s.SizeUnit));
 
-    const QString volumeName = QString::fromStdString(info->volumeName);
     FrameworkLabel *label = r.LLabel;
     if (pass == Pass::Full && label) {
         QString &stored = model_.label(n);
         if (!stored.isEmpty() && stored != QLatin1String("-")) {
             label->setText(stored);
         } else {
-            label->setText(volumeName);
-            stored = volumeName;
+            label->setText(texts.volumeName);
+            stored = texts.volumeName;
         }
     }
 
@@ -241,37 +259,18 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
             bar->hide();
     }
 
-    // The hints always count bytes, whatever unit the row shows.
-    const QString letter = QString(QLatin1Char(L)) + QLatin1Char(':');
-    const QString sizeHint =
-        volumeName + QLatin1String(" (") + letter + QLatin1String(") ") +
-        QString::fromStdString(info->fileSystemName) + CR + QLatin1String("Total Size: ") +
-        longinttostr(totalBytes, 1, sep) + QLatin1String(" b") + CR + QLatin1String("Used Size: ") +
-        longinttostr(totalBytes - freeBytes, 1, sep) + QLatin1String(" b") + CR +
-        QLatin1String("Free Size: ") + longinttostr(freeBytes, 1, sep) + QLatin1String(" b");
-    QString typeHint = volumeName + QLatin1String(" (") + letter + QLatin1String(") ");
-
     CanvasImage *icon = r.ImType;
-    if (pass == Pass::Full) {
-        const TypeLook look = typeLook(type);
-        if (icon)
-            icon->setPicture(look.picture);
-        typeHint += CR + QLatin1String(look.word);
-        if (type == volumes::DRIVE_REMOTE) {
-            // No mapping record: two lines only.
-            if (const std::optional<std::string> remote = volumes_.remotePath(L))
-                typeHint += CR + QString::fromStdString(*remote);
-        }
-    }
+    if (look && icon)
+        icon->setPicture(look->picture);
     if (icon)
         icon->setVisible(s.ShowTypeIcon);
 
-    size->setHint(sizeHint);
-    shadow->setHint(sizeHint);
+    size->setHint(texts.sizeHint);
+    shadow->setHint(texts.sizeHint);
     if (bar)
-        bar->setHint(sizeHint);
+        bar->setHint(texts.sizeHint);
     if (icon)
-        icon->setHint(typeHint);
+        icon->setHint(texts.typeHint);
     noteShownChange();
 }
 

@@ -2,11 +2,13 @@
 // The drive scan: asks the volume layer about each drive letter and writes the answers into
 // the rows (size texts, unit letter, label, bar, hints, type picture, CD icon).
 //
-// It never waits for a drive. A scan writes at once every row whose answer is in; a row whose
-// drive is still being asked keeps what it shows until its answer comes or its deadline
-// passes (then it is unreadable for that scan), and is written then, in the event loop.
+// It waits for no drive longer than a moment (healthy drives answer within it). A scan writes
+// at once every row whose answer is in; a row whose drive is still being asked keeps what it
+// shows until its answer comes or its deadline passes (then it is unreadable for that scan),
+// and is written then, in the event loop.
 #include "model/AppModel.h"
 #include "platform/volumes/VolumeQueries.h"
+#include "strip/RowTexts.h"
 #include "strip/SizeText.h"
 
 #include <QString>
@@ -78,6 +80,7 @@ private:
     AppModel &model_;
     volumes::VolumeQueries &volumes_;
     std::optional<NumberSeparators> fixedSeparators_;
+    RowTextCache texts_;
 };
 
 } // namespace dravik

@@ -12,6 +12,7 @@ struct NumberSeparators {
     QString thousands = QStringLiteral(",");
     // The user's locale.
     static NumberSeparators system();
+    bool operator==(const NumberSeparators &) const = default;
 };
 
 // value divided by the unit's power of 1024 (any unit outside 1..4 gives 0), rounded to 15

@@ -3,7 +3,6 @@
 #include "platform/widgets/CanvasImage.h"
 
 #include <QByteArray>
-#include <QVariant>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -62,7 +61,6 @@ void paintGradient(CanvasImage &bar, TColor color, int columns) {
 
 // What decides a bar's pixels, and the canvas as this bar last left it. Painting the same
 // over the same canvas gives the same pixels, so the scan's many unchanged bars skip it.
-const char LastPaintProperty[] = "dravik_risovanie";
 
 QByteArray paintInputs(const CanvasImage &bar, int columns, const BarColors &colors) {
     // Free columns beyond either edge are clipped away alike.
@@ -81,7 +79,7 @@ QByteArray paintInputs(const CanvasImage &bar, int columns, const BarColors &col
 void risovanie(CanvasImage &Bar, std::int64_t Free, std::int64_t Total, const BarColors &colors) {
     const int columns = freeWidth(Bar.width(), Free, Total);
     const QColor border = toQColor(colors.BorderColor);
-    if (Bar.property(LastPaintProperty).toByteArray() == paintInputs(Bar, columns, colors)) {
+    if (Bar.drawnFrom() == paintInputs(Bar, columns, colors)) {
         // The same bar again: only the pen and brush that painting it would leave.
         Bar.setPenColor(border);
         Bar.setBrushColor(border);
@@ -91,7 +89,7 @@ void risovanie(CanvasImage &Bar, std::int64_t Free, std::int64_t Total, const Ba
         Bar.setPenColor(border);
         Bar.setBrushColor(border);
         Bar.FrameRect(Bar.rect());
-        Bar.setProperty(LastPaintProperty, paintInputs(Bar, columns, colors));
+        Bar.setDrawnFrom(paintInputs(Bar, columns, colors));
         // Carried to a screen of another pixel ratio, the bar is painted again at once.
         Bar.setRedrawAtNewScale(
             [&Bar, Free, Total, colors] { risovanie(Bar, Free, Total, colors); });

@@ -25,8 +25,12 @@ LetterMap::LetterMap(LetterStore &store) : store_(store) {}
 
 std::map<std::string, char> LetterMap::update(const std::vector<std::string> &present,
                                               std::int64_t now) {
-    if (auto loaded = store_.loadIfChanged())
+    if (auto loaded = store_.loadIfChanged()) {
         table_ = *loaded;
+        lastPresent_.reset();
+    }
+    if (lastPresent_ && *lastPresent_ == present)
+        return sameDrivesAgain(now);
 
     bool changed = false;
     std::map<std::string, char> letters;
@@ -93,7 +97,24 @@ std::map<std::string, char> LetterMap::update(const std::vector<std::string> &pr
 
     if (changed)
         store_.save(table_);
+    lastPresent_ = present;
+    lastLetters_ = letters;
     return letters;
+}
+
+std::map<std::string, char> LetterMap::sameDrivesAgain(std::int64_t now) {
+    bool changed = false;
+    for (int i = 0; i < kMappedLetters; ++i) {
+        const auto k = static_cast<size_t>(i);
+        if (presentBefore_[k] && now - table_[k].lastSeen >= kPresentStampInterval) {
+            table_[k].lastSeen = now;
+            changed = true;
+        }
+    }
+    previousScan_ = now;
+    if (changed)
+        store_.save(table_);
+    return lastLetters_;
 }
 
 } // namespace dravik::volumes

@@ -67,10 +67,16 @@ public:
     const LetterTable &table() const { return table_; }
 
 private:
+    std::map<std::string, char> sameDrivesAgain(std::int64_t now);
+
     LetterStore &store_;
     LetterTable table_{};
     std::array<bool, kMappedLetters> presentBefore_{};
     std::int64_t previousScan_ = 0;
+    // The drives and letters of the last update, while the table has not changed since: the
+    // same drives again get the same letters, and only their stamps may need renewing.
+    std::optional<std::vector<std::string>> lastPresent_;
+    std::map<std::string, char> lastLetters_;
 };
 
 } // namespace dravik::volumes

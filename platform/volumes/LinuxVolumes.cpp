@@ -122,8 +122,31 @@ void LinuxVolumes::beginScan(char onlyLetter) {
         onlyLetter = static_cast<char>(onlyLetter - 'a' + 'A');
     onlyLetter_ = onlyLetter >= 'C' && onlyLetter <= 'Z' ? onlyLetter : 0;
 
-    lookUpDrivesIfChanged();
+    // The same drives as the last scan, each of them named then: only their space is new.
+    if (!lookUpDrivesIfChanged() && allNamed()) {
+        for (Drive &d : found_) {
+            d.space.reset();
+            d.spaceAsked = false;
+            d.spacePending = false;
+        }
+    } else {
+        lookAtDrives();
+    }
+    if (!onlyLetter_)
+        for (Drive &d : found_)
+            askSpace(d);
+    assignLetters();
+    probe_.send(); // the whole scan in one write
+}
 
+bool LinuxVolumes::allNamed() const {
+    return std::all_of(found_.begin(), found_.end(),
+                       [](const Drive &d) { return d.facts && !d.factsPending && !d.factsMissed; });
+}
+
+// Each drive of the table, with what the last looks found out about it; the others are
+// asked for.
+void LinuxVolumes::lookAtDrives() {
     found_.clear();
     found_.reserve(candidates_.size());
     std::map<std::string, MountFacts> stillMounted; // the cache keeps only what is mounted now
@@ -166,17 +189,11 @@ void LinuxVolumes::beginScan(char onlyLetter) {
         found_.push_back(std::move(d));
     }
     factsCache_ = std::move(stillMounted);
-
-    if (!onlyLetter_)
-        for (Drive &d : found_)
-            askSpace(d);
-    assignLetters();
-    probe_.send(); // the whole scan in one write
 }
 
 // A change of the mount table is also when a disc shows up in an optical drive, so /sys is
 // listed again then too.
-void LinuxVolumes::lookUpDrivesIfChanged() {
+bool LinuxVolumes::lookUpDrivesIfChanged() {
     // A one-drive refresh writes only its row: the others still need the refresh that
     // takeChanges() asks for.
     if (watch_.take() && onlyLetter_)
@@ -197,6 +214,7 @@ void LinuxVolumes::lookUpDrivesIfChanged() {
     }
     if (mountsChanged || devicesChanged)
         candidates_ = classifyMounts(mounts_, opticalDrives_);
+    return mountsChanged || devicesChanged;
 }
 
 std::string LinuxVolumes::fileSystemPath(const DriveCandidate &c) {
@@ -288,6 +306,13 @@ bool LinuxVolumes::answered(char letter) const {
 bool LinuxVolumes::waiting() const {
     return std::any_of(found_.begin(), found_.end(),
                        [](const Drive &d) { return d.factsPending || d.spacePending; });
+}
+
+void LinuxVolumes::awaitAnswers(std::chrono::microseconds upTo) {
+    const auto until = ProbeClient::Clock::now() + upTo;
+    // A drive named meanwhile gets its space asked: that answer is waited for too.
+    while (waiting() && probe_.awaitAnswers(until))
+        (void)takeAnswers();
 }
 
 std::vector<char> LinuxVolumes::takeAnswers() {

@@ -47,6 +47,7 @@ public:
     bool answered(char letter) const override;
     std::vector<char> takeAnswers() override;
     bool waiting() const override;
+    void awaitAnswers(std::chrono::microseconds upTo) override;
     std::intptr_t wakeHandle() const override { return probe_.wakeDescriptor(); }
     std::optional<std::chrono::steady_clock::time_point> wakeTime() const override {
         return probe_.nextWake();
@@ -94,7 +95,10 @@ private:
     void askSpace(Drive &d);
     void takeFacts(Drive &d, const std::optional<probe::Reply> &reply);
     void assignLetters();
-    void lookUpDrivesIfChanged();
+    // Whether the drives may have changed since the last look.
+    bool lookUpDrivesIfChanged();
+    void lookAtDrives();
+    bool allNamed() const;
 
     LinuxVolumesOptions options_;
     MountTableReader mountTable_;

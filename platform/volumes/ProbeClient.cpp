@@ -1,6 +1,7 @@
 #include "platform/volumes/ProbeClient.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/epoll.h>
@@ -389,6 +390,26 @@ std::vector<ProbeClient::Settled> ProbeClient::poll() {
     if (live_.pid <= 0)
         failHeld();
     return std::exchange(settled_, {});
+}
+
+bool ProbeClient::awaitAnswers(Clock::time_point until) const {
+    const bool anySent = std::any_of(calls_.begin(), calls_.end(),
+                                     [](const auto &c) { return c.second.state == State::Sent; });
+    if (live_.pid <= 0 || live_.fd < 0 || !anySent)
+        return false;
+    for (;;) {
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero())
+            return false;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        const timespec wait{static_cast<time_t>(ns / 1000000000),
+                            static_cast<long>(ns % 1000000000)};
+        pollfd p{live_.fd, POLLIN, 0};
+        const int r = ::ppoll(&p, 1, &wait, nullptr);
+        if (r < 0 && errno == EINTR)
+            continue;
+        return r > 0;
+    }
 }
 
 std::optional<ProbeClient::Clock::time_point> ProbeClient::nextWake() const {

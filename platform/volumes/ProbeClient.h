@@ -1,6 +1,7 @@
 #pragma once
-// The layer's end of dravik-probe. Nothing here ever waits: calls go out at once, answers are
-// taken in by poll() whenever wakeDescriptor() turns readable or nextWake() comes.
+// The layer's end of dravik-probe. Calls go out at once, answers are taken in by poll()
+// whenever wakeDescriptor() turns readable or nextWake() comes; nothing waits for them but
+// awaitAnswers(), and that only as long as its caller allows.
 //
 // Supervision: every batch goes out in one write behind a heartbeat, which the probe answers
 // before it starts any call of the batch. A probe that has died, stopped or gone deaf misses
@@ -59,6 +60,11 @@ public:
     void send();
     // Takes in what has arrived and works the clocks (deadlines, heartbeat, restarts, reaping).
     std::vector<Settled> poll();
+    // The one wait there is: until an answer arrives for a call sent to the live probe, or
+    // `until` comes. True when something arrived: poll() then takes it in. A healthy probe
+    // answers within a fraction of a millisecond, so a short wait here spares the program a
+    // second wake-up per scan.
+    bool awaitAnswers(Clock::time_point until) const;
     // When poll() must run at the latest; nullopt: only when the descriptor turns readable.
     std::optional<Clock::time_point> nextWake() const;
     // Readable while something waits for poll(); the same descriptor for the client's life.

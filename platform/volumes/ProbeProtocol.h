@@ -4,7 +4,8 @@
 //   reply:    u32 id, u8 kind, i32 error (0 or an errno), then by kind
 //             StatVfs:    u64 f_bavail, u64 f_frsize, u64 f_blocks
 //             FileSystem: four strings (u32 length + bytes): label, type, uuid, partuuid
-//             Heartbeat:  nothing (answered at once, touching no file system)
+//             Heartbeat:  nothing (answered touching no file system: at once when alone,
+//                         else with the answers to the calls after it, or when one is slow)
 // Numbers are in the host's byte order: both ends are built from the same tree.
 #include <cstdint>
 #include <cstring>

@@ -57,6 +57,10 @@ public:
     // Takes in what has arrived, never blocking; the letters answered since the last call.
     // Run it when wakeHandle() turns readable, and at wakeTime() at the latest.
     virtual std::vector<char> takeAnswers() { return {}; }
+    // Waits at most `upTo` while this scan's answers are still out, taking in what arrives,
+    // so that the drives that answer at once are written in the scan's own pass. The letters
+    // answered meanwhile are not handed out by takeAnswers(); ask answered() of each.
+    virtual void awaitAnswers(std::chrono::microseconds /*upTo*/) {}
     // Whether anything of this scan is still out.
     virtual bool waiting() const { return false; }
     // A handle (a descriptor here) that turns readable when answers wait; -1 for none.

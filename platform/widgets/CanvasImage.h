@@ -8,6 +8,7 @@
 // canvasRowLine draws one row of canvas pixels, for what is finer than a layout pixel.
 #include "platform/widgets/FrameworkControl.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 
@@ -36,6 +37,10 @@ public:
     // pixel ratio (its old pixels enlarged or reduced to the new scale), so that its owner
     // can draw it afresh at the new resolution.
     void setRedrawAtNewScale(std::function<void()> redraw) { redraw_ = std::move(redraw); }
+    // What its owner last drew the canvas from, in bytes of the owner's choosing, so that
+    // drawing the same again over the same canvas can be skipped.
+    const QByteArray &drawnFrom() const { return drawnFrom_; }
+    void setDrawnFrom(const QByteArray &inputs) { drawnFrom_ = inputs; }
 
     // Scales the picture to the control, nearest pixel, no smoothing.
     bool stretch() const { return stretch_; }
@@ -78,6 +83,7 @@ private:
     QImage picture_;
     bool ownCanvas_ = false; // picture_ was made here, not assigned
     std::function<void()> redraw_;
+    QByteArray drawnFrom_;
     QImage shown_; // picture_ prepared for painting (see-through colour, stretched, scaled)
     bool shownValid_ = false;
     bool stretch_ = false;

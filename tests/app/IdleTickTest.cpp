@@ -86,9 +86,10 @@ TEST_F(IdleTick, OneDriveChangingRepaintsItsRowAndThatPartOfTheShape) {
     }
 }
 
-// With the real probe the answers come after the scan has returned: the tick's layout pass
-// waits for them and runs then, instead of once before them and once after.
-TEST(IdleTickWithProbe, TheLayoutPassComesWithTheAnswers) {
+// With the real probe a healthy scan's answers come within the tick's brief wait, so the tick
+// writes its rows and runs its one layout pass before it returns; answers that come later
+// (a call the probe found slow, on a busy machine) get that one pass when they come.
+TEST(IdleTickWithProbe, EachTickHasOneLayoutPassAndHealthyAnswersComeWithinIt) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     qputenv("DRAVIK_REGISTRY", dir.filePath("registry.reg").toUtf8());
@@ -104,21 +105,30 @@ TEST(IdleTickWithProbe, TheLayoutPassComesWithTheAnswers) {
     DriveStrip &strip = form->strip();
     auto *rootSize = form->findChild<QWidget *>(QStringLiteral("LSize_1"));
     ASSERT_NE(rootSize, nullptr);
-    for (int tick = 0; tick < 4; ++tick) {
+    int answeredWithinTick = 0;
+    constexpr int ticks = 8;
+    for (int tick = 0; tick < ticks; ++tick) {
         SCOPED_TRACE(tick);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.scan().isWaiting(); }, 3000));
         QTest::qWait(20);
         const int before = strip.layoutPasses();
         form->Timer1Timer();
-        EXPECT_EQ(strip.layoutPasses(), before) << "a pass over the rows as they were";
+        if (!strip.scan().isWaiting()) {
+            ++answeredWithinTick;
+            EXPECT_EQ(strip.layoutPasses(), before + 1) << "the tick ran no pass of its own";
+        } else {
+            EXPECT_EQ(strip.layoutPasses(), before) << "a pass over the rows as they were";
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !strip.scan().isWaiting(); }, 3000));
         QTest::qWait(20);
-        // One pass; two only when the probe sent its answers in two parts (a call that it
-        // found slow, on a busy machine).
+        // One pass; two only when the probe sent its answers in two parts.
         EXPECT_GE(strip.layoutPasses() - before, 1);
         EXPECT_LE(strip.layoutPasses() - before, 2);
         EXPECT_TRUE(rootSize->isVisible()) << "the root file system has no row";
     }
+    // A tick now and then may miss the wait on a loaded machine; all of them missing it means
+    // the scan no longer waits at all.
+    EXPECT_GE(answeredWithinTick, 1) << "no tick had its answers within it";
     form.reset();
     qunsetenv("DRAVIK_REGISTRY");
 }

@@ -3,9 +3,10 @@
 // and never the program with its window, tray icon and lock.
 //
 // Talks over the stream socket on descriptor 0 (see ProbeProtocol.h); one stuck call never
-// delays another (see Pool), and a heartbeat is answered by the reading thread itself before
-// it hands on the calls that came after it, so an answer to it means this process still reads
-// and writes, and no answer means none of those calls has started. Ends when the socket
+// delays another (see Pool). A heartbeat's answer is queued by the reading thread itself
+// before it hands on the calls that came after it, and goes out with their answers or within
+// the watchdog's moment, so an answer to it means this process still reads and writes, and no
+// answer means none of those calls has started. Ends when the socket
 // closes (a thread still stuck keeps the process until its call returns; it holds nothing
 // anyone else waits for).
 #include "platform/volumes/ProbeProtocol.h"
@@ -111,8 +112,12 @@ public:
         std::thread([this] { watch(); }).detach();
     }
 
-    void submit(std::vector<probe::Request> batch) {
+    // The heartbeat's answer goes out with the batch's answers, or by the watchdog as soon as
+    // a call turns slow, so a healthy batch costs the layer one wake-up, not two.
+    void submit(const std::optional<probe::Reply> &alive, std::vector<probe::Request> batch) {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (alive)
+            probe::encode(outbox_, *alive);
         for (probe::Request &r : batch)
             queue_.push_back(std::move(r));
         if (idle_ == 0)
@@ -257,7 +262,19 @@ int main() {
             break;
         buf.append(chunk, static_cast<size_t>(n));
         size_t pos = 0;
+        std::optional<probe::Reply> alive; // the heartbeat the calls after it are behind
         std::vector<probe::Request> batch;
+        auto handOn = [&] {
+            if (alive && batch.empty()) {
+                std::string out;
+                probe::encode(out, *alive);
+                sendAll(out); // a lone heartbeat is answered at once
+            } else if (!batch.empty()) {
+                pool->submit(alive, std::move(batch));
+            }
+            alive.reset();
+            batch.clear();
+        };
         for (;;) {
             probe::Request req;
             const probe::Decoded d = probe::decode(buf, pos, req);
@@ -266,19 +283,16 @@ int main() {
             if (d == probe::Decoded::Incomplete)
                 break;
             if (req.kind == probe::Kind::Heartbeat) {
-                probe::Reply alive;
-                alive.id = req.id;
-                alive.kind = probe::Kind::Heartbeat;
-                std::string out;
-                probe::encode(out, alive);
-                sendAll(out);
+                handOn();
+                alive.emplace();
+                alive->id = req.id;
+                alive->kind = probe::Kind::Heartbeat;
                 continue;
             }
             batch.push_back(std::move(req));
         }
+        handOn();
         buf.erase(0, pos);
-        if (!batch.empty())
-            pool->submit(std::move(batch));
     }
     _exit(0); // without waiting for threads that are stuck in the kernel
 }

@@ -1,0 +1,126 @@
+// The probe as the layer sees it on the wire: a healthy batch comes back in one write, with
+// its heartbeat's answer in front, and a heartbeat is not held behind a call that hangs.
+// The socket is a packet socket here, so that every write of the probe is a record of its own.
+#include "platform/volumes/ProbeProtocol.h"
+#include "tests/platform/volumes/MountFixtures.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace dravik::volumes {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ProbeOnWire {
+public:
+    ProbeOnWire() {
+        int sv[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(sv[1], 0);
+            ::execl(DRAVIK_PROBE_PATH, "dravik-probe", nullptr);
+            _exit(127);
+        }
+        ::close(sv[1]);
+        socket_ = sv[0];
+    }
+    ~ProbeOnWire() {
+        if (socket_ >= 0)
+            ::close(socket_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool running() const { return socket_ >= 0 && pid_ > 0; }
+
+    void send(const std::vector<probe::Request> &batch) {
+        std::string out;
+        for (const probe::Request &r : batch)
+            probe::encode(out, r);
+        ASSERT_EQ(::send(socket_, out.data(), out.size(), 0), ssize_t(out.size()));
+    }
+
+    // The replies of the probe's next write, or none when nothing came in time.
+    std::vector<probe::Reply> nextWrite(std::chrono::milliseconds within) {
+        pollfd p{socket_, POLLIN, 0};
+        if (::poll(&p, 1, int(within.count())) != 1)
+            return {};
+        std::string record(1 << 16, '\0');
+        const ssize_t n = ::recv(socket_, record.data(), record.size(), 0);
+        record.resize(n > 0 ? size_t(n) : 0);
+        std::vector<probe::Reply> replies;
+        size_t pos = 0;
+        probe::Reply r;
+        while (probe::decode(record, pos, r) == probe::Decoded::Complete)
+            replies.push_back(r);
+        EXPECT_EQ(pos, record.size()) << "a write ended inside a reply";
+        return replies;
+    }
+
+private:
+    int socket_ = -1;
+    pid_t pid_ = -1;
+};
+
+std::vector<std::uint32_t> idsOf(const std::vector<probe::Reply> &replies) {
+    std::vector<std::uint32_t> ids;
+    for (const probe::Reply &r : replies)
+        ids.push_back(r.id);
+    return ids;
+}
+
+TEST(ProbeWire, HealthyBatchComesBackInOneWriteBehindItsHeartbeat) {
+    ProbeOnWire probe;
+    ASSERT_TRUE(probe.running());
+    TempDir tmp;
+    for (int round = 0; round < 3; ++round) { // the first and the later batches alike
+        const std::uint32_t base = 10 * std::uint32_t(round);
+        probe.send({{base + 1, probe::Kind::Heartbeat, {}},
+                    {base + 2, probe::Kind::StatVfs, "/"},
+                    {base + 3, probe::Kind::StatVfs, tmp.path()},
+                    {base + 4, probe::Kind::StatVfs, tmp.path() + "/missing"}});
+        const std::vector<probe::Reply> replies = probe.nextWrite(2s);
+        EXPECT_EQ(idsOf(replies),
+                  (std::vector<std::uint32_t>{base + 1, base + 2, base + 3, base + 4}))
+            << "round " << round;
+        if (replies.size() == 4) {
+            EXPECT_EQ(replies[0].kind, probe::Kind::Heartbeat);
+            EXPECT_EQ(replies[1].error, 0);
+            EXPECT_GT(replies[1].totalBlocks, 0u);
+            EXPECT_EQ(replies[3].error, ENOENT);
+        }
+    }
+}
+
+TEST(ProbeWire, LoneHeartbeatIsAnsweredAtOnce) {
+    ProbeOnWire probe;
+    ASSERT_TRUE(probe.running());
+    probe.send({{7, probe::Kind::Heartbeat, {}}});
+    EXPECT_EQ(idsOf(probe.nextWrite(2s)), std::vector<std::uint32_t>{7});
+}
+
+using ProbeWireHang = HungMountTest;
+
+TEST_F(ProbeWireHang, HeartbeatIsNotHeldBehindAHangingCall) {
+    ProbeOnWire probe;
+    ASSERT_TRUE(probe.running());
+    probe.send({{1, probe::Kind::Heartbeat, {}},
+                {2, probe::Kind::StatVfs, hung_},
+                {3, probe::Kind::StatVfs, healthy_}});
+    std::vector<std::uint32_t> seen;
+    const auto start = Clock::now();
+    while (seen.size() < 2 && Clock::now() - start < 1s)
+        for (std::uint32_t id : idsOf(probe.nextWrite(1s)))
+            seen.push_back(id);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 3}));
+    EXPECT_LT(millisSince(start), 500) << "the heartbeat waited for the hanging call";
+    release();
+    EXPECT_EQ(idsOf(probe.nextWrite(2s)), std::vector<std::uint32_t>{2});
+}
+
+} // namespace
+} // namespace dravik::volumes
