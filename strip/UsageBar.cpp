@@ -61,25 +61,30 @@ void paintGradient(CanvasImage &bar, TColor color, int columns) {
 
 // What decides a bar's pixels, and the canvas as this bar last left it. Painting the same
 // over the same canvas gives the same pixels, so the scan's many unchanged bars skip it.
+using PaintInputs = std::array<qint64, 7>;
 
-QByteArray paintInputs(const CanvasImage &bar, int columns, const BarColors &colors) {
+PaintInputs paintInputs(const CanvasImage &bar, int columns, const BarColors &colors) {
     // Free columns beyond either edge are clipped away alike.
     const int shown = std::clamp(columns, 0, std::max(bar.width(), 0));
-    const std::array<qint64, 7> inputs{bar.width(),
-                                       bar.height(),
-                                       shown,
-                                       colors.FreeColor,
-                                       colors.UsedColor,
-                                       colors.BorderColor,
-                                       bar.picture().cacheKey()};
-    return QByteArray(reinterpret_cast<const char *>(inputs.data()), sizeof inputs);
+    return {bar.width(),
+            bar.height(),
+            shown,
+            colors.FreeColor,
+            colors.UsedColor,
+            colors.BorderColor,
+            bar.picture().cacheKey()};
+}
+
+// The inputs' bytes, borrowed: held by the canvas only once a paint is made from them.
+QByteArray bytesOf(const PaintInputs &inputs) {
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(inputs.data()), sizeof inputs);
 }
 } // namespace
 
 void risovanie(CanvasImage &Bar, std::int64_t Free, std::int64_t Total, const BarColors &colors) {
     const int columns = freeWidth(Bar.width(), Free, Total);
     const QColor border = toQColor(colors.BorderColor);
-    if (Bar.drawnFrom() == paintInputs(Bar, columns, colors)) {
+    if (Bar.drawnFrom() == bytesOf(paintInputs(Bar, columns, colors))) {
         // The same bar again: only the pen and brush that painting it would leave.
         Bar.setPenColor(border);
         Bar.setBrushColor(border);
@@ -89,7 +94,8 @@ void risovanie(CanvasImage &Bar, std::int64_t Free, std::int64_t Total, const Ba
         Bar.setPenColor(border);
         Bar.setBrushColor(border);
         Bar.FrameRect(Bar.rect());
-        Bar.setDrawnFrom(paintInputs(Bar, columns, colors));
+        const PaintInputs inputs = paintInputs(Bar, columns, colors);
+        Bar.setDrawnFrom(QByteArray(bytesOf(inputs).constData(), sizeof inputs));
         // Carried to a screen of another pixel ratio, the bar is painted again at once.
         Bar.setRedrawAtNewScale(
             [&Bar, Free, Total, colors] { risovanie(Bar, Free, Total, colors); });

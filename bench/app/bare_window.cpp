@@ -1,7 +1,10 @@
-// The yardstick for the gadget's memory: a bare Qt window with as many child widgets as the
-// gadget has (24 rows of 9 controls), doing nothing.
+// The yardstick for the gadget's memory and for the floor of its tick: a bare Qt window with
+// as many child widgets as the gadget has (24 rows of 9 controls), doing nothing, or waking
+// every `seconds` and doing nothing then either.
+// Usage: bench_bare_window [widgets=216] [seconds=0]
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
 
 int main(int argc, char **argv) {
@@ -14,5 +17,11 @@ int main(int argc, char **argv) {
         label->move((i % 20) * 20, (i / 20) * 14);
     }
     window.show();
+    QTimer tick;
+    const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;
+    if (seconds > 0) {
+        QObject::connect(&tick, &QTimer::timeout, [] {});
+        tick.start(seconds * 1000);
+    }
     return app.exec();
 }

@@ -13,6 +13,8 @@
 # DRAVIK_BENCH_UNIT is the size unit the rows show (1 bytes .. 4 gigabytes, default 4): in
 # bytes the root file system's row changes whenever anything on this machine writes a file,
 # so a steady case would be steady only on an idle machine.
+# Each period is also measured once with a bare Qt window of as many widgets that only wakes
+# at that period (bench_bare_window): the floor that any Qt program waking so often pays here.
 # DRAVIK_BENCH_PERF=DIR records a perf profile of each gadget into DIR (DRAVIK_BENCH_PERF_FREQ
 # samples a second, 1000 unless set).
 set -euo pipefail
@@ -219,8 +221,17 @@ run_case() { # gadget, drives, period, changing
 }
 
 echo "tick_cost: $secs s per case, size unit $unit; CPU of gadget with probe, and of conky, over the same seconds"
+floors=" "
 for c in $cases; do
     IFS=: read -r drives period changing <<<"$c"
+    if [[ $floors != *" $period "* ]]; then
+        floors+="$period "
+        floor="$work/floor-$period"
+        printf '#!/bin/sh\nexec "%s" 216 %s\n' "$here/bench_bare_window" "$period" >"$floor"
+        chmod +x "$floor"
+        echo "floor: a bare Qt window of 216 widgets that only wakes every $period s"
+        run_case "$floor" "$drives" "$period" steady
+    fi
     for gadget in "${gadgets[@]}"; do
         run_case "$gadget" "$drives" "$period" "${changing:-steady}"
     done

@@ -23,8 +23,8 @@ void MemoryLetterStore::edit(const LetterTable &table) {
 
 LetterMap::LetterMap(LetterStore &store) : store_(store) {}
 
-std::map<std::string, char> LetterMap::update(const std::vector<std::string> &present,
-                                              std::int64_t now) {
+const std::map<std::string, char> &LetterMap::update(const std::vector<std::string> &present,
+                                                     std::int64_t now) {
     if (auto loaded = store_.loadIfChanged()) {
         table_ = *loaded;
         lastPresent_.reset();
@@ -98,11 +98,11 @@ std::map<std::string, char> LetterMap::update(const std::vector<std::string> &pr
     if (changed)
         store_.save(table_);
     lastPresent_ = present;
-    lastLetters_ = letters;
-    return letters;
+    lastLetters_ = std::move(letters);
+    return lastLetters_;
 }
 
-std::map<std::string, char> LetterMap::sameDrivesAgain(std::int64_t now) {
+const std::map<std::string, char> &LetterMap::sameDrivesAgain(std::int64_t now) {
     bool changed = false;
     for (int i = 0; i < kMappedLetters; ++i) {
         const auto k = static_cast<size_t>(i);

@@ -62,12 +62,14 @@ public:
     // Takes the drives present now (the root excluded), in the order they were found, and
     // gives each its letter; a drive left without one (all letters held by present drives)
     // is absent from the result. Saves the table only when it changed.
-    std::map<std::string, char> update(const std::vector<std::string> &present, std::int64_t now);
+    // The result stays valid until the next update.
+    const std::map<std::string, char> &update(const std::vector<std::string> &present,
+                                              std::int64_t now);
 
     const LetterTable &table() const { return table_; }
 
 private:
-    std::map<std::string, char> sameDrivesAgain(std::int64_t now);
+    const std::map<std::string, char> &sameDrivesAgain(std::int64_t now);
 
     LetterStore &store_;
     LetterTable table_{};

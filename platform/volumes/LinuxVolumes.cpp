@@ -234,24 +234,29 @@ void LinuxVolumes::askSpace(Drive &d) {
 // have a letter are given it.
 void LinuxVolumes::assignLetters() {
     slots_.fill(-1);
-    std::vector<std::string> identities;
+    // Assigned over the last scan's strings, which keep their room.
+    size_t named = 0;
     for (const Drive &d : found_)
-        if (!d.candidate.isRoot && d.facts)
-            identities.push_back(d.facts->identity);
+        if (!d.candidate.isRoot && d.facts) {
+            if (named == identities_.size())
+                identities_.emplace_back();
+            identities_[named++] = d.facts->identity;
+        }
+    identities_.resize(named);
     const bool allNamed =
         std::none_of(found_.begin(), found_.end(), [](const Drive &d) { return d.factsPending; });
-    std::map<std::string, char> letters;
-    if (allNamed) {
-        letters = letters_.update(identities, options_.now());
-    } else {
+    std::map<std::string, char> known;
+    if (!allNamed) {
         const LetterTable &table = letters_.table();
-        for (const std::string &identity : identities)
+        for (const std::string &identity : identities_)
             for (int i = 0; i < kMappedLetters; ++i)
                 if (table[static_cast<size_t>(i)].identity == identity) {
-                    letters.emplace(identity, indexLetter(i));
+                    known.emplace(identity, indexLetter(i));
                     break;
                 }
     }
+    const std::map<std::string, char> &letters =
+        allNamed ? letters_.update(identities_, options_.now()) : known;
     for (size_t i = 0; i < found_.size(); ++i) {
         const Drive &d = found_[i];
         if (d.candidate.isRoot) {

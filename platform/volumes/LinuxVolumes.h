@@ -109,6 +109,7 @@ private:
     std::unique_ptr<LetterStore> ownStore_;
     LetterMap letters_;
     std::map<std::string, MountFacts> factsCache_; // of what is mounted now
+    std::vector<std::string> identities_;          // of the named drives, for the letter map
     // What the last look found, kept until the watch tells of a change.
     std::vector<MountEntry> mounts_;
     std::vector<std::string> opticalDrives_;

@@ -289,6 +289,7 @@ void ProbeClient::receive(Clock::time_point now) {
         break;
     }
 
+    settled_.reserve(settled_.size() + calls_.size()); // a batch's answers without regrowing
     size_t pos = 0;
     for (;;) {
         probe::Reply reply;
