@@ -3,15 +3,16 @@
 // and never the program with its window, tray icon and lock.
 //
 // Talks over the stream socket on descriptor 0 (see ProbeProtocol.h); one stuck call never
-// delays another (see Pool). A heartbeat's answer is queued by the reading thread itself
-// before it hands on the calls that came after it, and goes out with their answers or within
-// the watchdog's moment, so an answer to it means this process still reads and writes, and no
-// answer means none of those calls has started. Ends when the socket
-// closes (a thread still stuck keeps the process until its call returns; it holds nothing
-// anyone else waits for).
+// delays another (see Pool). A heartbeat's answer is made as soon as it is read, before any
+// call after it starts, and goes out with their answers or within the watchdog's moment, so
+// an answer to it means this process still reads and writes, and no answer means none of
+// those calls has started. Ends when the socket closes (a thread still stuck keeps the
+// process until its call returns; it holds nothing anyone else waits for).
 #include "platform/volumes/ProbeProtocol.h"
 
 #include <blkid/blkid.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/statvfs.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -22,11 +23,9 @@
 #include <condition_variable>
 #include <csignal>
 #include <deque>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 namespace probe = dravik::volumes::probe;
 
@@ -34,10 +33,9 @@ namespace {
 
 constexpr int kSocket = 0;
 
-std::mutex writeMutex;
+std::mutex writeMutex; // held for a whole write: answers never interleave on the socket
 
 void sendAll(const std::string &bytes) {
-    std::lock_guard<std::mutex> lock(writeMutex);
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(kSocket, bytes.data() + done, bytes.size() - done);
@@ -98,201 +96,197 @@ probe::Reply run(const probe::Request &req) {
     return reply;
 }
 
-// Requests are served in order by one thread while all goes well, and its answers go out
-// in one write when the queue runs dry, so a healthy batch costs one wake-up each way. A
-// watchdog sees a call that takes long: it sends the answers held so far and starts another
-// thread for the rest of the queue, so a stuck call holds up nothing but itself. The
-// watchdog sleeps on a kernel timer that runs only while a call does, so a healthy batch
-// never wakes it.
+// One thread at a time, the leader, reads the socket and makes the calls it read itself, in
+// order, and their answers go out in one write when it has no call left, with the heartbeat's
+// answer in front: a healthy batch wakes this process once. A watchdog sees a call that takes
+// long: it sends the answers held so far and hands the lead (the socket and the rest of the
+// calls) to a spare thread, or a new one, so a stuck call holds up nothing but itself. The
+// thread that was stuck sends its answer when its call returns and waits as a spare. The
+// watchdog sleeps on a kernel timer that runs only while a call does and is not yet known
+// slow, so neither a healthy batch nor a call stuck for hours wakes it again and again.
 class Pool {
 public:
     Pool() : alarm_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)) {
         if (alarm_ < 0)
             _exit(3); // no way to see a stuck call
-        std::thread([this] { watch(); }).detach();
+        std::thread([this] { serve(); }).detach();
     }
 
-    // The heartbeat's answer goes out with the batch's answers, or by the watchdog as soon as
-    // a call turns slow, so a healthy batch costs the layer one wake-up, not two.
-    void submit(const std::optional<probe::Reply> &alive, std::vector<probe::Request> batch) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (alive)
-            probe::encode(outbox_, *alive);
-        for (probe::Request &r : batch)
-            queue_.push_back(std::move(r));
-        if (idle_ == 0)
-            startWorker();
-        else
-            ready_.notify_one();
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr auto kSlowCall = std::chrono::milliseconds(2);
-
-    struct Worker {
-        bool busy = false;
-        Clock::time_point since;
-    };
-
-    void startWorker() {
-        workers_.push_back(std::make_unique<Worker>());
-        Worker *w = workers_.back().get();
-        std::thread([this, w] { work(*w); }).detach();
-    }
-
-    void flushLocked(std::unique_lock<std::mutex> &lock) {
-        if (outbox_.empty())
-            return;
-        std::string out;
-        out.swap(outbox_);
-        lock.unlock();
-        sendAll(out);
-        lock.lock();
-    }
-
-    // The watchdog's next look; none disarms it.
-    void setAlarm(std::optional<Clock::time_point> when) {
-        itimerspec spec{};
-        if (when) {
-            const auto ns =
-                std::chrono::duration_cast<std::chrono::nanoseconds>(when->time_since_epoch())
-                    .count();
-            // steady_clock is CLOCK_MONOTONIC here; never zero, which would disarm.
-            spec.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
-            spec.it_value.tv_nsec = std::max<long>(static_cast<long>(ns % 1000000000), 1);
-        }
-        ::timerfd_settime(alarm_, when ? TFD_TIMER_ABSTIME : 0, &spec, nullptr);
-        armed_ = when.has_value();
-    }
-
-    void work(Worker &self) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            while (queue_.empty()) {
-                ++idle_;
-                ready_.wait(lock);
-                --idle_;
-            }
-            probe::Request req = std::move(queue_.front());
-            queue_.pop_front();
-            self.busy = true;
-            self.since = Clock::now();
-            if (!armed_)
-                setAlarm(self.since + kSlowCall);
-            lock.unlock();
-            const probe::Reply reply = run(req);
-            lock.lock();
-            self.busy = false;
-            probe::encode(outbox_, reply);
-            if (queue_.empty()) {
-                if (armed_ && !anyWatchedLocked(Clock::now()))
-                    setAlarm(std::nullopt);
-                flushLocked(lock);
-            }
-        }
-    }
-
-    // A call runs that has not yet turned slow (one known slow needs no more watching).
-    bool anyWatchedLocked(Clock::time_point now) const {
-        return std::any_of(workers_.begin(), workers_.end(),
-                           [now](const auto &w) { return w->busy && now - w->since < kSlowCall; });
-    }
-
-    // Wakes only when a call may just have turned slow: a call that stays stuck for hours
-    // must not keep the probe polling.
-    void watch() {
-        auto isSlow = [](const Worker &w, Clock::time_point now) {
-            return w.busy && now - w.since >= kSlowCall;
-        };
+    // Run by the main thread: a signal to the process goes to it first, and a stop that went
+    // to a thread stuck in a call would stop no other thread.
+    [[noreturn]] void watch() {
         for (;;) {
             std::uint64_t expirations = 0;
             if (::read(alarm_, &expirations, sizeof expirations) < 0 && errno != EINTR)
                 _exit(3);
             std::unique_lock<std::mutex> lock(mutex_);
             armed_ = false;
-            bool anySlow = false;
-            for (const auto &w : workers_)
-                anySlow = anySlow || isSlow(*w, Clock::now());
-            if (anySlow) {
-                flushLocked(lock); // answers held behind a slow call go out now
-                bool allSlow = idle_ == 0;
-                for (const auto &w : workers_)
-                    allSlow = allSlow && isSlow(*w, Clock::now());
-                if (!queue_.empty() && allSlow)
-                    startWorker();
+            if (!calling_)
+                continue; // the timer ran out as the leader finished
+            if (Clock::now() - callSince_ < kSlowCall) {
+                setAlarm(callSince_ + kSlowCall); // a later call of the same batch
+                continue;
             }
-            // The next moment a running call turns slow; calls known slow need no more watching.
-            const auto now = Clock::now();
-            std::optional<Clock::time_point> nextCheck;
-            for (const auto &w : workers_)
-                if (w->busy && !isSlow(*w, now) &&
-                    (!nextCheck || w->since + kSlowCall < *nextCheck))
-                    nextCheck = w->since + kSlowCall;
-            if (!queue_.empty())
-                nextCheck = std::min(nextCheck.value_or(Clock::time_point::max()), now + kSlowCall);
-            // Without a next look, the next call to start arms the timer again.
-            if (nextCheck)
-                setAlarm(*nextCheck);
+            // The leader is stuck in its call: it is known slow and needs no more watching.
+            ++turn_;
+            calling_ = false;
+            if (spares_ > 0) {
+                summoned_ = true;
+                called_.notify_one();
+            } else {
+                std::thread([this] { serve(); }).detach();
+            }
+            flushLocked(lock); // answers held behind the slow call go out now
         }
     }
 
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto kSlowCall = std::chrono::milliseconds(2);
+
+    // One of the pool's threads: leads when called on, else waits as a spare.
+    [[noreturn]] void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            lead(lock);
+            // Out of the lead: its late answer goes out, and it waits to be called on again.
+            flushLocked(lock);
+            ++spares_;
+            called_.wait(lock, [this] { return summoned_; });
+            summoned_ = false;
+            --spares_;
+        }
+    }
+
+    // Returns once this thread has lost the lead to a call that turned slow, and that call has
+    // returned; only the leader reads the socket or starts a call.
+    void lead(std::unique_lock<std::mutex> &lock) {
+        const std::uint64_t turn = turn_;
+        for (;;) {
+            if (queue_.empty()) {
+                flushLocked(lock);
+                readBatch(lock);
+                continue;
+            }
+            probe::Request req = std::move(queue_.front());
+            queue_.pop_front();
+            calling_ = true;
+            callSince_ = Clock::now();
+            if (!armed_)
+                setAlarm(callSince_ + kSlowCall);
+            lock.unlock();
+            const probe::Reply reply = run(req);
+            lock.lock();
+            probe::encode(outbox_, reply);
+            if (turn != turn_)
+                return; // someone else leads now, and watches its own calls
+            calling_ = false;
+            if (queue_.empty() && armed_)
+                setAlarm(std::nullopt);
+        }
+    }
+
+    // Blocks until requests come in; the heartbeats among them are answered into the outbox
+    // before any call after them starts.
+    void readBatch(std::unique_lock<std::mutex> &lock) {
+        char chunk[8192];
+        lock.unlock();
+        // Waits in poll, not in read: a waiting read is also woken each time the layer takes in
+        // the answers (there is room to write again), one wake-up more per batch for nothing.
+        pollfd readable{kSocket, POLLIN, 0};
+        while (::poll(&readable, 1, -1) < 0 && errno == EINTR) {
+        }
+        ssize_t n = 0;
+        do {
+            n = ::read(kSocket, chunk, sizeof chunk);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            _exit(0); // without waiting for threads that are stuck in the kernel
+        takeStop();
+        lock.lock();
+        buf_.append(chunk, static_cast<size_t>(n));
+        size_t pos = 0;
+        bool loneBeat = false; // a heartbeat with no call after it
+        for (;;) {
+            probe::Request req;
+            const probe::Decoded d = probe::decode(buf_, pos, req);
+            if (d == probe::Decoded::Invalid)
+                _exit(2);
+            if (d == probe::Decoded::Incomplete)
+                break;
+            if (req.kind == probe::Kind::Heartbeat) {
+                probe::Reply alive;
+                alive.id = req.id;
+                alive.kind = probe::Kind::Heartbeat;
+                probe::encode(outbox_, alive);
+                loneBeat = true;
+                continue;
+            }
+            queue_.push_back(std::move(req));
+            loneBeat = false;
+        }
+        buf_.erase(0, pos);
+        if (loneBeat)
+            flushLocked(lock); // answered at once
+    }
+
+    // A stop sent to the process waits for the main thread to take it, and the reader may get
+    // to a batch first. A look at the pending signals makes this thread take the stop now, so a
+    // probe that is stopped answers nothing it read after the stop.
+    static void takeStop() {
+        sigset_t none;
+        sigemptyset(&none);
+        const timespec now{};
+        ::sigtimedwait(&none, nullptr, &now);
+    }
+
+    // Answers leave in the order they were made: the write lock is taken before the pool's is
+    // let go.
+    void flushLocked(std::unique_lock<std::mutex> &lock) {
+        if (outbox_.empty())
+            return;
+        std::string out;
+        out.swap(outbox_);
+        {
+            std::lock_guard<std::mutex> writing(writeMutex);
+            lock.unlock();
+            sendAll(out);
+        }
+        lock.lock();
+    }
+
+    // The watchdog's next look; none disarms it.
+    void setAlarm(std::optional<Clock::time_point> when) {
+        itimerspec timer{};
+        if (when) {
+            const auto ns =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(when->time_since_epoch())
+                    .count();
+            // steady_clock is CLOCK_MONOTONIC here; never zero, which would disarm.
+            timer.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
+            timer.it_value.tv_nsec = std::max<long>(static_cast<long>(ns % 1000000000), 1);
+        }
+        ::timerfd_settime(alarm_, when ? TFD_TIMER_ABSTIME : 0, &timer, nullptr);
+        armed_ = when.has_value();
+    }
+
     std::mutex mutex_;
-    std::condition_variable ready_;
+    std::condition_variable called_;
     int alarm_;
     bool armed_ = false;
-    std::deque<probe::Request> queue_;
-    std::vector<std::unique_ptr<Worker>> workers_;
+    std::deque<probe::Request> queue_; // read, not yet started
+    std::string buf_;                  // read, not yet a whole request
     std::string outbox_;
-    int idle_ = 0;
+    std::uint64_t turn_ = 0; // moves on each time the lead is handed over
+    bool calling_ = false;   // the leader runs a call not yet known slow
+    Clock::time_point callSince_;
+    int spares_ = 0;
+    bool summoned_ = false; // a spare is to take the lead
 };
 
 } // namespace
 
 int main() {
     std::signal(SIGPIPE, SIG_IGN);
-    Pool *pool = new Pool; // never destroyed: stuck threads may still use it at exit
-    std::string buf;
-    char chunk[8192];
-    for (;;) {
-        const ssize_t n = ::read(kSocket, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        buf.append(chunk, static_cast<size_t>(n));
-        size_t pos = 0;
-        std::optional<probe::Reply> alive; // the heartbeat the calls after it are behind
-        std::vector<probe::Request> batch;
-        auto handOn = [&] {
-            if (alive && batch.empty()) {
-                std::string out;
-                probe::encode(out, *alive);
-                sendAll(out); // a lone heartbeat is answered at once
-            } else if (!batch.empty()) {
-                pool->submit(alive, std::move(batch));
-            }
-            alive.reset();
-            batch.clear();
-        };
-        for (;;) {
-            probe::Request req;
-            const probe::Decoded d = probe::decode(buf, pos, req);
-            if (d == probe::Decoded::Invalid)
-                _exit(2);
-            if (d == probe::Decoded::Incomplete)
-                break;
-            if (req.kind == probe::Kind::Heartbeat) {
-                handOn();
-                alive.emplace();
-                alive->id = req.id;
-                alive->kind = probe::Kind::Heartbeat;
-                continue;
-            }
-            batch.push_back(std::move(req));
-        }
-        handOn();
-        buf.erase(0, pos);
-    }
-    _exit(0); // without waiting for threads that are stuck in the kernel
+    (new Pool)->watch(); // never destroyed: stuck threads may still use it at exit
 }

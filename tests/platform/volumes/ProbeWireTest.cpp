@@ -1,11 +1,15 @@
 // The probe as the layer sees it on the wire: a healthy batch comes back in one write, with
-// its heartbeat's answer in front, and a heartbeat is not held behind a call that hangs.
+// its heartbeat's answer in front, a heartbeat is not held behind a call that hangs, and
+// later batches are read and answered while calls stay stuck.
 // The socket is a packet socket here, so that every write of the probe is a record of its own.
 #include "platform/volumes/ProbeProtocol.h"
 #include "tests/platform/volumes/MountFixtures.h"
 
 #include <poll.h>
 #include <sys/socket.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace dravik::volumes {
 namespace {
@@ -36,6 +40,7 @@ public:
         }
     }
     bool running() const { return socket_ >= 0 && pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     void send(const std::vector<probe::Request> &batch) {
         std::string out;
@@ -103,6 +108,24 @@ TEST(ProbeWire, LoneHeartbeatIsAnsweredAtOnce) {
     EXPECT_EQ(idsOf(probe.nextWrite(2s)), std::vector<std::uint32_t>{7});
 }
 
+long threadsOf(pid_t pid) {
+    std::error_code ec;
+    return std::distance(
+        std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec),
+        std::filesystem::directory_iterator{});
+}
+
+// The ids of what the probe writes until `count` replies have come, or `within` has passed.
+std::vector<std::uint32_t> collect(ProbeOnWire &probe, size_t count,
+                                   std::chrono::milliseconds within) {
+    std::vector<std::uint32_t> ids;
+    const auto end = Clock::now() + within;
+    while (ids.size() < count && Clock::now() < end)
+        for (std::uint32_t id : idsOf(probe.nextWrite(100ms)))
+            ids.push_back(id);
+    return ids;
+}
+
 using ProbeWireHang = HungMountTest;
 
 TEST_F(ProbeWireHang, HeartbeatIsNotHeldBehindAHangingCall) {
@@ -120,6 +143,49 @@ TEST_F(ProbeWireHang, HeartbeatIsNotHeldBehindAHangingCall) {
     EXPECT_LT(millisSince(start), 500) << "the heartbeat waited for the hanging call";
     release();
     EXPECT_EQ(idsOf(probe.nextWrite(2s)), std::vector<std::uint32_t>{2});
+}
+
+// The thread that reads is the one that gets stuck: reading must pass to another, each time.
+TEST_F(ProbeWireHang, LaterBatchesAreAnsweredWhileCallsStayStuck) {
+    ProbeOnWire probe;
+    ASSERT_TRUE(probe.running());
+    std::vector<std::uint32_t> stuck;
+    for (std::uint32_t round = 0; round < 3; ++round) {
+        const std::uint32_t base = 10 * round;
+        const std::string hung = hung_ + std::string(round, '/'); // a call of its own each time
+        probe.send({{base + 1, probe::Kind::Heartbeat, {}},
+                    {base + 2, probe::Kind::StatVfs, hung},
+                    {base + 3, probe::Kind::StatVfs, healthy_}});
+        stuck.push_back(base + 2);
+        const auto start = Clock::now();
+        EXPECT_EQ(collect(probe, 2, 1s), (std::vector<std::uint32_t>{base + 1, base + 3}))
+            << "round " << round;
+        EXPECT_LT(millisSince(start), 500) << "round " << round;
+        probe.send(
+            {{base + 4, probe::Kind::Heartbeat, {}}, {base + 5, probe::Kind::StatVfs, healthy_}});
+        EXPECT_EQ(collect(probe, 2, 1s), (std::vector<std::uint32_t>{base + 4, base + 5}))
+            << "round " << round << ": the batch after the hanging call was not served";
+    }
+
+    // Each stuck call is answered once, when it returns, and nothing else comes.
+    release();
+    std::vector<std::uint32_t> late = collect(probe, stuck.size(), 3s);
+    std::sort(late.begin(), late.end());
+    EXPECT_EQ(late, stuck);
+    EXPECT_TRUE(probe.nextWrite(200ms).empty()) << "an answer came twice";
+
+    // The threads that were stuck take over the next time, rather than new ones.
+    const long threads = threadsOf(probe.pid());
+    test::writeFile(flag_, "");
+    probe.send({{41, probe::Kind::Heartbeat, {}},
+                {42, probe::Kind::StatVfs, hung_},
+                {43, probe::Kind::StatVfs, healthy_}});
+    EXPECT_EQ(collect(probe, 2, 1s), (std::vector<std::uint32_t>{41, 43}));
+    EXPECT_EQ(threadsOf(probe.pid()), threads) << "a thread was added beside idle ones";
+    release();
+    EXPECT_EQ(collect(probe, 1, 2s), std::vector<std::uint32_t>{42});
+    probe.send({{51, probe::Kind::Heartbeat, {}}, {52, probe::Kind::StatVfs, healthy_}});
+    EXPECT_EQ(collect(probe, 2, 1s), (std::vector<std::uint32_t>{51, 52}));
 }
 
 } // namespace
