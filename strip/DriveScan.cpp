@@ -6,6 +6,7 @@
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Hints.h"
 #include "strip/DriveRows.h"
+#include "strip/RowsStamp.h"
 #include "strip/UsageBar.h"
 #include "strip/pictures/DrivePictures.h"
 
@@ -55,8 +56,9 @@ std::int64_t signedBytes(std::uint64_t bytes) {
 
 } // namespace
 
-DriveScan::DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes)
-    : form_(form), model_(model), volumes_(volumes) {
+DriveScan::DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
+                     const RowsStamp &stamp)
+    : form_(form), model_(model), volumes_(volumes), stamp_(stamp) {
     wake_.setSingleShot(true);
     QObject::connect(&wake_, &QTimer::timeout, [this] { takeAnswers(); });
     if (const std::intptr_t handle = volumes_.wakeHandle(); handle >= 0) {
@@ -84,12 +86,19 @@ void DriveScan::disks() {
     fullScanOut_ = true;
     shownRowChanged_ = false;
     const NumberSeparators sep = separators();
-    const std::array<RowControls, DriveSlotCount> rows = findRows(form_);
+    const bool untouched = stamp_.untouched();
+    std::optional<std::array<RowControls, DriveSlotCount>> rows; // found once, when needed
     for (int n = 1; n <= DriveSlotCount; ++n) {
-        if (volumes_.answered(driveLetter(n)))
-            scanSlot(n, rows[std::size_t(n - 1)], Pass::Full, sep);
-        else
+        if (!volumes_.answered(driveLetter(n))) {
             pending_[n] = Pass::Full;
+            continue;
+        }
+        RowInputs inputs = readSlot(n, Pass::Full, sep);
+        if (untouched && written_[std::size_t(n - 1)] == inputs)
+            continue;
+        if (!rows)
+            rows = findRows(form_);
+        writeSlot(n, (*rows)[std::size_t(n - 1)], Pass::Full, std::move(inputs));
     }
     watchVolumes();
 }
@@ -188,12 +197,48 @@ void DriveScan::tellProblem() {
                            });
 }
 
+RowInputs DriveScan::readSlot(int n, Pass pass, const NumberSeparators &sep) {
+    const char L = driveLetter(n);
+    RowInputs in;
+    if (pass == Pass::Full)
+        in.type = volumes_.driveType(L);
+    in.info = volumes_.volumeInformation(L);
+    if (in.info)
+        in.space = volumes_.diskFreeSpace(L);
+    if (pass == Pass::Full && in.space && in.type == volumes::DRIVE_REMOTE)
+        in.remotePath = volumes_.remotePath(L);
+    in.label = model_.label(n);
+    const SettingsModel &s = model_.settings;
+    in.sizeUnit = s.SizeUnit;
+    in.showBar = s.ShowBar;
+    in.showTypeIcon = s.ShowTypeIcon;
+    in.freeColor = s.FreeColor;
+    in.usedColor = s.UsedColor;
+    in.borderColor = s.BorderColor;
+    in.separators = sep;
+    return in;
+}
+
 void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSeparators &sep) {
+    writeSlot(n, r, pass, readSlot(n, pass, sep));
+}
+
+void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) {
+    std::optional<RowInputs> &written = written_[std::size_t(n - 1)];
+    written.reset();
     const char L = driveLetter(n);
     FrameworkLabel *size = r.LSize;
     FrameworkLabel *shadow = r.LSizeShad;
     if (!size || !shadow)
         return;
+    ++rowsWritten_;
+    // Remembered as the write leaves the stored label: the first write stores the name.
+    auto remember = [&] {
+        if (pass == Pass::Full) {
+            in.label = model_.label(n);
+            written = std::move(in);
+        }
+    };
 
     // What the layout pass works from: whether the row holds a size, and its label.
     const bool heldSize = !size->text().isEmpty();
@@ -204,20 +249,19 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
             shownRowChanged_ = true;
     };
 
-    int type = volumes::DRIVE_UNKNOWN;
-    if (pass == Pass::Full) {
-        type = volumes_.driveType(L);
+    const int type = in.type;
+    if (pass == Pass::Full)
         if (CanvasImage *cd = r.ImCD)
             cd->setVisible(type == volumes::DRIVE_CDROM);
-    }
 
     // An empty size text is the only sign that the drive is absent or unreadable.
-    const std::optional<volumes::VolumeInformation> info = volumes_.volumeInformation(L);
-    const std::optional<volumes::FreeSpace> space = info ? volumes_.diskFreeSpace(L) : std::nullopt;
+    const std::optional<volumes::VolumeInformation> &info = in.info;
+    const std::optional<volumes::FreeSpace> &space = in.space;
     if (!info || !space) {
         size->setText(QString());
         shadow->setText(QString());
         noteShownChange();
+        remember();
         return;
     }
 
@@ -225,14 +269,20 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
     // Whatever a file system claims, free is never more than the total.
     const std::int64_t totalBytes = signedBytes(space->totalBytes);
     const std::int64_t freeBytes = std::min(signedBytes(space->freeBytes), totalBytes);
-    RowTextSource source{
-        L, freeBytes, totalBytes, s.SizeUnit, sep, info->volumeName, info->fileSystemName, {}, {}};
+    RowTextSource source{L,
+                         freeBytes,
+                         totalBytes,
+                         s.SizeUnit,
+                         in.separators,
+                         info->volumeName,
+                         info->fileSystemName,
+                         {},
+                         {}};
     std::optional<TypeLook> look;
     if (pass == Pass::Full) {
         look = typeLook(type);
         source.typeWord = look->word;
-        if (type == volumes::DRIVE_REMOTE)
-            source.remotePath = volumes_.remotePath(L);
+        source.remotePath = in.remotePath;
     }
     const RowTexts &texts = texts_.texts(n, std::move(source));
     size->setText(texts.freeText);
@@ -272,6 +322,7 @@ void DriveScan::scanSlot(int n, const RowControls &r, Pass pass, const NumberSep
     if (icon)
         icon->setHint(texts.typeHint);
     noteShownChange();
+    remember();
 }
 
 } // namespace dravik

@@ -8,6 +8,7 @@
 // and is written then, in the event loop.
 #include "model/AppModel.h"
 #include "platform/volumes/VolumeQueries.h"
+#include "strip/RowInputs.h"
 #include "strip/RowTexts.h"
 #include "strip/SizeText.h"
 
@@ -24,10 +25,14 @@ class QWidget;
 namespace dravik {
 
 struct RowControls;
+class RowsStamp;
 
 class DriveScan {
 public:
-    DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes);
+    // A row whose drive reads as before, while `stamp` finds the rows untouched, is not
+    // written again.
+    DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
+              const RowsStamp &stamp);
     ~DriveScan();
     DriveScan(const DriveScan &) = delete;
     DriveScan &operator=(const DriveScan &) = delete;
@@ -55,11 +60,16 @@ public:
     bool passCanWaitForAnswers() const {
         return fullScanOut_ && !pending_.empty() && !shownRowChanged_;
     }
+    // Rows written so far (the tests count them).
+    int rowsWritten() const { return rowsWritten_; }
 
 private:
     enum class Pass { Full, OneSlot };
+    // Asks the volume layer about slot n as a scan of that kind does.
+    RowInputs readSlot(int n, Pass pass, const NumberSeparators &separators);
     void scanSlot(int n, const RowControls &controls, Pass pass,
                   const NumberSeparators &separators);
+    void writeSlot(int n, const RowControls &controls, Pass pass, RowInputs inputs);
     NumberSeparators separators() const;
     void rescanSlot(int n);
     void takeAnswers();
@@ -81,6 +91,10 @@ private:
     volumes::VolumeQueries &volumes_;
     std::optional<NumberSeparators> fixedSeparators_;
     RowTextCache texts_;
+    const RowsStamp &stamp_;
+    // What each row was last written from by a full scan; none once written otherwise.
+    std::array<std::optional<RowInputs>, DriveSlotCount> written_;
+    int rowsWritten_ = 0;
 };
 
 } // namespace dravik

@@ -4,7 +4,7 @@ namespace dravik {
 
 DriveStrip::DriveStrip(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes)
     : form_(form), model_(model), handlers_(std::make_shared<RowHandlers>()),
-      scan_(form, model, volumes), layout_(form, model) {
+      scan_(form, model, volumes, stamp_), layout_(form, model, stamp_) {
     handlers_->Im_Click = [this](QWidget *sender) { scan_.Im_Click(sender); };
     // Rows of a full scan that answer late get the layout pass their scan's caller ran.
     scan_.setAfterLateRows([this] { layout_.hides(); });

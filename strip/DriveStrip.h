@@ -5,6 +5,7 @@
 #include "strip/DriveScan.h"
 #include "strip/LayoutPass.h"
 #include "strip/RowHandlers.h"
+#include "strip/RowsStamp.h"
 
 #include <memory>
 
@@ -30,11 +31,13 @@ public:
 
     DriveScan &scan() { return scan_; }
     int layoutPasses() const { return layout_.passCount(); }
+    int idleLayoutPasses() const { return layout_.idlePassCount(); }
 
 private:
     QWidget *form_;
     AppModel &model_;
     std::shared_ptr<RowHandlers> handlers_;
+    RowsStamp stamp_; // before the scan and the pass, which share it
     DriveScan scan_;
     LayoutPass layout_;
 };

@@ -3,6 +3,7 @@
 #include "platform/widgets/CanvasImage.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "strip/DriveRows.h"
+#include "strip/RowsStamp.h"
 
 #include <QCoreApplication>
 
@@ -16,8 +17,26 @@ void LayoutPass::hides() {
     ++passCount_;
     QCoreApplication::processEvents();
     // Found after the events ran: a handler may have run in between.
-    for (const RowControls &r : findRows(form_))
+    const std::array<RowControls, DriveSlotCount> rows = findRows(form_);
+    Inputs now = inputs(rows);
+    if (stamp_.untouched() && laidOutFrom_ == now) {
+        ++idlePassCount_;
+        return;
+    }
+    for (const RowControls &r : rows)
         layoutSlot(r);
+    now.labelPlaces = inputs(rows).labelPlaces;
+    laidOutFrom_ = now;
+    stamp_.take();
+}
+
+LayoutPass::Inputs LayoutPass::inputs(const std::array<RowControls, DriveSlotCount> &rows) const {
+    const SettingsModel &s = model_.settings;
+    Inputs in{s.LabelMode, s.DigitsColor, s.LabelColor, s.ShowBar, s.ShowTypeIcon, {}};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (const FrameworkLabel *label = rows[i].LLabel)
+            in.labelPlaces[i] = label->geometry();
+    return in;
 }
 
 void LayoutPass::layoutSlot(const RowControls &r) {

@@ -35,11 +35,27 @@ ChangeWatch::~ChangeWatch() {
         ::close(epoll_);
 }
 
-void ChangeWatch::add(int fd) {
+int ChangeWatch::add(int fd) {
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = fd;
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+    return ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) == 0 ? fd : -1;
+}
+
+void ChangeWatch::readyNow(bool &mounts, bool &devices) const {
+    mounts = mounts_ != nullptr;
+    devices = devices_ != nullptr;
+    if (epoll_ < 0 || (mounts && mountsFd_ < 0) || (devices && devicesFd_ < 0))
+        return;
+    epoll_event ready[2];
+    const int n = ::epoll_wait(epoll_, ready, 2, 0);
+    if (n < 0)
+        return;
+    mounts = devices = false;
+    for (int i = 0; i < n; ++i) {
+        mounts = mounts || ready[i].data.fd == mountsFd_;
+        devices = devices || ready[i].data.fd == devicesFd_;
+    }
 }
 
 void ChangeWatch::watchMounts() {
@@ -56,7 +72,7 @@ void ChangeWatch::watchMounts() {
             fd = mnt_monitor_get_fd(monitor);
         if (fd >= 0) {
             mounts_ = monitor;
-            add(fd);
+            mountsFd_ = add(fd);
             return;
         }
         mnt_unref_monitor(monitor);
@@ -71,7 +87,7 @@ void ChangeWatch::watchDevices() {
     if (devices_ &&
         udev_monitor_filter_add_match_subsystem_devtype(devices_, "block", nullptr) == 0 &&
         udev_monitor_enable_receiving(devices_) == 0 && udev_monitor_get_fd(devices_) >= 0) {
-        add(udev_monitor_get_fd(devices_));
+        devicesFd_ = add(udev_monitor_get_fd(devices_));
         return;
     }
     if (devices_)
@@ -80,13 +96,17 @@ void ChangeWatch::watchDevices() {
 }
 
 bool ChangeWatch::take() {
+    // One look at the shared descriptor most of the time: the libraries are asked only about
+    // what has something waiting.
+    bool mountsReady = false, devicesReady = false;
+    readyNow(mountsReady, devicesReady);
     bool changed = false;
-    if (mounts_) {
+    if (mountsReady) {
         // Every change is drained, or the descriptor would stay readable.
         while (mnt_monitor_next_change(mounts_, nullptr, nullptr) == 0)
             changed = mountsChanged_ = true;
     }
-    if (devices_) {
+    if (devicesReady) {
         // Only block devices pass the filter; notices of other devices are dropped here.
         for (;;) {
             errno = 0;

@@ -38,9 +38,13 @@ private:
     }
     void watchMounts();
     void watchDevices();
-    void add(int fd);
+    int add(int fd);
+    // Which watched descriptors have something to take in; both when that cannot be told.
+    void readyNow(bool &mounts, bool &devices) const;
 
     int epoll_ = -1;
+    int mountsFd_ = -1;
+    int devicesFd_ = -1;
     libmnt_monitor *mounts_ = nullptr;
     udev *udev_ = nullptr;
     udev_monitor *devices_ = nullptr;

@@ -24,11 +24,13 @@ enum DriveType : int {
 struct VolumeInformation {
     std::string volumeName;     // the file system label, as lsblk -o LABEL shows it
     std::string fileSystemName; // ext4, vfat, nfs4, iso9660, tmpfs; the subtype for fuse
+    bool operator==(const VolumeInformation &) const = default;
 };
 
 struct FreeSpace {
     std::uint64_t freeBytes = 0; // what the user may still write
     std::uint64_t totalBytes = 0;
+    bool operator==(const FreeSpace &) const = default;
 };
 
 class VolumeQueries {

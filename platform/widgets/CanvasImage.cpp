@@ -17,6 +17,7 @@ void CanvasImage::setPicture(const QImage &picture) {
     picture_ = picture;
     ownCanvas_ = false;
     shownValid_ = false;
+    noteChange();
     update();
 }
 
@@ -26,6 +27,7 @@ void CanvasImage::setStretch(bool on) {
     stretch_ = on;
     shownValid_ = false;
     screenShowsRefreshed_ = false;
+    noteChange();
     update();
 }
 
@@ -35,6 +37,7 @@ void CanvasImage::setTransparent(bool on) {
     transparent_ = on;
     shownValid_ = false;
     screenShowsRefreshed_ = false;
+    noteChange();
     update();
 }
 
@@ -77,6 +80,7 @@ void CanvasImage::fillCanvas(int x1, int y1, int x2, int y2, QRgb color) {
     y1 = std::max(y1, 0);
     x2 = std::min(x2, picture_.width());
     y2 = std::min(y2, picture_.height());
+    noteChange();
     for (int y = y1; y < y2; ++y) {
         auto *line = reinterpret_cast<QRgb *>(picture_.scanLine(y));
         std::fill(line + x1, line + std::max(x1, x2), color);
@@ -216,6 +220,7 @@ void CanvasImage::carryToScale(int scale) {
     picture_.setDevicePixelRatio(scale);
     shownValid_ = false;
     screenShowsRefreshed_ = false;
+    noteChange();
     if (const std::function<void()> redraw = redraw_) // it may set a new one while it runs
         redraw();
     update();

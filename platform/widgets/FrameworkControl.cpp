@@ -21,9 +21,15 @@ void FrameworkControl::setHint(const QString &hint) {
         return;
     hint_ = hint;
     setAccessibleDescription(hint);
+    noteChange();
 }
 
 bool FrameworkControl::event(QEvent *event) {
+    // Whatever reaches a control may have changed it (shown, hidden, moved, resized, enabled,
+    // a new font or screen); only a paint shows what is already so. A control moved while
+    // hidden gets no event: its owner compares the place itself.
+    if (event->type() != QEvent::Paint)
+        noteChange();
     if (event->type() == QEvent::ToolTip) {
         if (showHint_ && !hint_.isEmpty()) {
             dravik::showHint(this, static_cast<QHelpEvent *>(event)->globalPos(), hint_);

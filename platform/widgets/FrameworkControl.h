@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
+
 namespace dravik {
 
 class FrameworkControl : public QWidget {
@@ -30,6 +32,11 @@ public:
     QMenu *popupMenu() const { return popupMenu_; }
     void setPopupMenu(QMenu *menu) { popupMenu_ = menu; }
 
+    // Counts every change of what any control shows or where: its text, colours, picture,
+    // hint, place, size, visibility, enabling, font. Two equal counts mean no control changed
+    // in between, so work whose result is already on screen need not be done again.
+    static std::uint64_t changeCount() { return changes_; }
+
 signals:
     // A left press and release inside the control, not part of a double click.
     void clicked();
@@ -41,6 +48,7 @@ signals:
     void mouseReleased(Qt::MouseButton button, QPoint pos);
 
 protected:
+    static void noteChange() { ++changes_; }
     bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -49,6 +57,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    static inline std::uint64_t changes_ = 0;
     QString hint_;
     bool showHint_ = false;
     QPointer<QMenu> popupMenu_;

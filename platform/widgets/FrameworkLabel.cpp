@@ -47,6 +47,7 @@ void FrameworkLabel::setText(const QString &text) {
     text_ = text;
     textExtent_ = measure(text_);
     setAccessibleName(text);
+    noteChange();
     adjustBounds();
     update();
 }
@@ -55,6 +56,7 @@ void FrameworkLabel::setFontColor(const QColor &color) {
     if (color == fontColor_)
         return;
     fontColor_ = color;
+    noteChange();
     // The colour belongs to the font, and any change of the font refits.
     adjustBounds();
     update();
@@ -64,6 +66,7 @@ void FrameworkLabel::setAlignment(Qt::Alignment alignment) {
     if (alignment == alignment_)
         return;
     alignment_ = alignment;
+    noteChange();
     update();
 }
 
@@ -71,6 +74,7 @@ void FrameworkLabel::setAutoSize(bool on) {
     if (on == autoSize_)
         return;
     autoSize_ = on;
+    noteChange();
     adjustBounds();
 }
 
@@ -96,8 +100,10 @@ QRect FrameworkLabel::fittedGeometry(const QString &text, const QRect &from,
 
 void FrameworkLabel::adjustBounds() {
     const QRect fitted = fittedGeometry(text_, geometry(), alignment_);
-    if (fitted != geometry())
+    if (fitted != geometry()) {
         setGeometry(fitted);
+        noteChange(); // also while hidden, when no event says so
+    }
 }
 
 void FrameworkLabel::paintEvent(QPaintEvent *) {
