@@ -8,10 +8,6 @@
 
 namespace dravik {
 
-namespace {
-constexpr int kWatchMs = 2000;
-}
-
 CoolTrayIcon::CoolTrayIcon(QWidget *mainWindow, QMenu *popupMenu)
     : QObject(mainWindow), window_(mainWindow), icon_(new QSystemTrayIcon(this)),
       probe_([] { return QSystemTrayIcon::isSystemTrayAvailable(); }) {
@@ -27,8 +23,7 @@ CoolTrayIcon::CoolTrayIcon(QWidget *mainWindow, QMenu *popupMenu)
     // Shown even without a notification area: it embeds itself when one starts later.
     icon_->show();
     available_ = probe_();
-    watch_.setInterval(kWatchMs);
-    connect(&watch_, &QTimer::timeout, this, &CoolTrayIcon::checkAvailability);
+    connect(&watch_, &TrayWatch::mayHaveChanged, this, &CoolTrayIcon::checkAvailability);
     watch_.start();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // CoolTrayIcon1: the notification-area icon with its hint, picture and menu, and the two
 // operations that hide the main window to it and show the window again.
+#include "platform/system/TrayWatch.h"
+
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 #include <functional>
 
 class QMenu;
@@ -42,7 +43,7 @@ private:
 
     QPointer<QWidget> window_;
     QSystemTrayIcon *icon_;
-    QTimer watch_;
+    TrayWatch watch_;
     std::function<bool()> probe_;
     bool available_ = false;
 };

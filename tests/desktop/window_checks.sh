@@ -111,6 +111,47 @@ check_tray() {
     umount "$work/ram"
 }
 
+# The tray ending while the window is hidden in it brings the window back, and a new tray
+# takes the icon and offers hiding again.
+check_tray_restart() {
+    start_session
+    local panel=$last_pid
+    start_gadget
+    wait_until 5 main_shown || fail "no main window of ${GADGET_W}x$GADGET_H"
+    wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
+    sleep 1
+    menu_keys "Hide to tray" Up Up Up Up Return
+    wait_until 5 main_hidden || fail "Hide to tray left the window on the desktop"
+    kill "$panel"
+    wait_until 5 main_shown || fail "the window stayed hidden when the tray ended"
+    note "the tray ended: the window is back"
+    spawn tint2 -c "$here/tint2rc" >/dev/null
+    wait_until 10 find_tray_icon || fail "the icon did not go into the new tray"
+    sleep 1
+    menu_keys "Hide to tray" Up Up Up Up Return
+    wait_until 5 main_hidden || fail "a new tray started, but the window could not be hidden in it"
+    note "a new tray: the icon is in it and the window hides into it"
+}
+
+# With nothing to refresh (a period of 0) and nothing happening on the desktop or the drives,
+# the window's thread sleeps: nothing wakes it to look for a tray or anything else.
+check_idle_sleeps() {
+    start_session
+    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_LOCAL_MACHINE\Software\Olmesta Corporation\Dravik]' '"UpdateTime"="0"' '' >"$DRAVIK_REGISTRY"
+    start_gadget
+    wait_until 5 main_shown || fail "no main window of ${GADGET_W}x$GADGET_H"
+    wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
+    xdotool mousemove 5 790 # away from the gadget and the panel
+    sleep 3
+    local before after
+    before=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$gadget_pid/task/$gadget_pid/status")
+    sleep 8
+    after=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$gadget_pid/task/$gadget_pid/status")
+    note "the window's thread woke $((after - before)) times in 8 s"
+    ((after - before <= 2)) || fail "the window's thread woke $((after - before)) times in 8 idle seconds"
+}
+
 check_drag() {
     start_session
     start_gadget
