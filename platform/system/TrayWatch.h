@@ -19,9 +19,6 @@ public:
 
     void start();
     void stop();
-    bool isActive() const { return active_; }
-    // Whether the window system tells of trays coming and going, with no look every 2 s.
-    bool toldByTheWindowSystem() const { return connection_ != nullptr; }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
