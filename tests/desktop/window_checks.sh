@@ -55,6 +55,16 @@ yellow_digits() {
 }
 more_digits_than() { (($(yellow_digits) > $1)); }
 
+# The gadget on a stored period of 0, which never refreshes on its own, with its window shown
+# and its icon in the tray.
+start_unrefreshed_gadget() {
+    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_LOCAL_MACHINE\Software\Olmesta Corporation\Dravik]' '"UpdateTime"="0"' '' >"$DRAVIK_REGISTRY"
+    start_gadget
+    wait_until 5 main_shown || fail "no main window of ${GADGET_W}x$GADGET_H"
+    wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
+}
+
 # The icon with its hint; hidden by "Hide to tray", back by "Show on Desktop" from the icon's
 # own menu and by a click on the icon, which refreshes at once: a drive mounted meanwhile
 # shows, though the stored period of 0 never refreshes on its own.
@@ -65,11 +75,7 @@ check_tray() {
         DRAVIK_CHECK_NAMESPACE=1 exec unshare -m --propagation private bash "$0" "$check" "$dravik" "$under_window" "$screenshot_out"
     fi
     start_session
-    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
-        '[HKEY_LOCAL_MACHINE\Software\Olmesta Corporation\Dravik]' '"UpdateTime"="0"' '' >"$DRAVIK_REGISTRY"
-    start_gadget
-    wait_until 5 main_shown || fail "no main window of ${GADGET_W}x$GADGET_H"
-    wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
+    start_unrefreshed_gadget
     local tx ty tw th
     read -r tx ty tw th < <(geometry_of "$tray_win")
     note "tray icon $tray_win at $tx,$ty ${tw}x$th"
@@ -137,11 +143,7 @@ check_tray_restart() {
 # the window's thread sleeps: nothing wakes it to look for a tray or anything else.
 check_idle_sleeps() {
     start_session
-    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
-        '[HKEY_LOCAL_MACHINE\Software\Olmesta Corporation\Dravik]' '"UpdateTime"="0"' '' >"$DRAVIK_REGISTRY"
-    start_gadget
-    wait_until 5 main_shown || fail "no main window of ${GADGET_W}x$GADGET_H"
-    wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
+    start_unrefreshed_gadget
     xdotool mousemove 5 790 # away from the gadget and the panel
     sleep 3
     local before after
