@@ -80,11 +80,7 @@ QString longinttostr(std::int64_t value, int sizeUnit, const NumberSeparators &s
     }
     const bool negative = x < 0.0L;
     Decimal d = exactDigits(std::fabs(x));
-
-    // The general float text of 15 significant digits, read back, then two decimals.
-    const std::size_t firstSignificant = d.digits.find_first_not_of('0');
-    if (firstSignificant != std::string::npos)
-        roundAt(d, firstSignificant + 15);
+    // Rounded once, from the exact quotient: every byte of the largest count shows.
     roundAt(d, d.intLength + 2);
 
     std::size_t start = 0;

@@ -15,9 +15,9 @@ struct NumberSeparators {
     bool operator==(const NumberSeparators &) const = default;
 };
 
-// value divided by the unit's power of 1024 (any unit outside 1..4 gives 0), rounded to 15
-// significant digits and then to two decimals, halves away from zero, with the thousands
-// separator every three digits and only the decimals that are not zero.
+// value divided by the unit's power of 1024 (any unit outside 1..4 gives 0), exact to the
+// byte, rounded to two decimals, halves away from zero, with the thousands separator every
+// three digits and only the decimals that are not zero.
 QString longinttostr(std::int64_t value, int sizeUnit, const NumberSeparators &separators);
 QString longinttostr(std::int64_t value, int sizeUnit);
 

@@ -27,7 +27,12 @@ make_image() {
 }
 
 # The total bytes statvfs gives for a mount point.
-total_bytes() { stat -f -c '%b %S' "$1" | awk '{print $1 * $2}'; }
+# In the shell's 64-bit integers: awk's doubles print a petabyte as 1.1259e+15.
+total_bytes() {
+    local blocks size
+    read -r blocks size < <(stat -f -c '%b %S' "$1")
+    echo $((blocks * size))
+}
 
 # A loop image mounted while the period is 10 s gets its row at once; unmounted, its row goes
 # at once. Three times, each within 3 s, so that the period's own tick cannot pass for the

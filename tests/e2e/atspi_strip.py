@@ -30,14 +30,12 @@ LETTER_IN_HINT = re.compile(r'\(([C-Z]):\) ')
 
 
 def unit_text(value, unit):
-    """The row's size text: value in the unit, 15 significant digits, then two decimals,
-    halves away from zero, only the decimals that are not zero."""
+    """The row's size text: the exact value in the unit rounded to two decimals, halves away
+    from zero, only the decimals that are not zero."""
     ctx = decimal.Context(prec=80, rounding=decimal.ROUND_HALF_UP)
     x = ctx.divide(decimal.Decimal(value), decimal.Decimal(1024 ** (unit - 1)))
-    if x != 0:
-        x = x.quantize(decimal.Decimal(1).scaleb(x.adjusted() - 14), context=ctx)
     x = x.quantize(decimal.Decimal('0.01'), context=ctx)
-    whole, _, decimals = ('%.2f' % x).partition('.')
+    whole, _, decimals = format(x, 'f').partition('.')
     decimals = decimals.rstrip('0')
     text = '{:,}'.format(int(whole))
     return text + '.' + decimals if decimals else text

@@ -31,6 +31,7 @@ require_tools findmnt mkfs.ext4 losetup
 # The size texts are read in the C locale.
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 RAM_BYTES=$((48 * 1024 * 1024))
+PETA_BYTES=$((1024 ** 5))
 FOLDER="Ferien & Fotos 2024"
 NEW_LABEL="Backup disk"
 NEW_PERIOD=7
@@ -115,7 +116,7 @@ store_has() { grep -qF -- "$1" "$DRAVIK_REGISTRY"; }
 # The drives go before the session's folder is removed.
 unmount_drives() {
     local mountpoint
-    for mountpoint in "${plug_dir:-}" "${data_dir:-}" "${ram_dir:-}" "${bound_media:-}"; do
+    for mountpoint in "${plug_dir:-}" "${data_dir:-}" "${ram_dir:-}" "${peta_dir:-}" "${bound_media:-}"; do
         [[ -n "$mountpoint" ]] && mountpoint -q "$mountpoint" && umount -l "$mountpoint"
     done
 }
@@ -133,9 +134,11 @@ expected_corner
 media=$work/media
 mkdir -p "$media"
 [[ -d /media ]] && mount --bind "$media" /media && media=/media bound_media=/media
-ram_dir=$media/RAM data_dir=$media/DATA plug_dir=$media/PLUG
-mkdir -p "$ram_dir" "$data_dir" "$plug_dir" "$work/content/$FOLDER" "$work/bin"
+ram_dir=$media/RAM data_dir=$media/DATA plug_dir=$media/PLUG peta_dir=$media/PETA
+mkdir -p "$ram_dir" "$peta_dir" "$data_dir" "$plug_dir" "$work/content/$FOLDER" "$work/bin"
 mount -t tmpfs -o size=48m e2e-ram "$ram_dir" || fail "could not mount the RAM disk"
+# A petabyte, more bytes than a double holds to the byte: its row and hint count every one.
+mount -t tmpfs -o size=1P e2e-peta "$peta_dir" || fail "could not mount the petabyte RAM disk"
 { truncate -s 32M "$work/data.img" && mkfs.ext4 -q -F -L E2EDATA -d "$work/content" "$work/data.img"; } ||
     fail "could not make the data image"
 mount -o loop "$work/data.img" "$data_dir" || fail "could not mount the data image"
@@ -155,7 +158,8 @@ wait_until 5 main_window || fail "no main window of ${GADGET_W}x$GADGET_H"
 wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
 # Its hint's total is what statvfs says, and that is the size it was mounted with.
 (($(total_bytes "$ram_dir") == RAM_BYTES)) || fail "the RAM disk is not 48 MiB: $(total_bytes "$ram_dir")"
-rows_read 1 /=HDD "$ram_dir=RAM Disk=" "$data_dir=HDD=E2EDATA"
+(($(total_bytes "$peta_dir") == PETA_BYTES)) || fail "the big RAM disk is not 1 PiB: $(total_bytes "$peta_dir")"
+rows_read 1 /=HDD "$ram_dir=RAM Disk=" "$peta_dir=RAM Disk=" "$data_dir=HDD=E2EDATA"
 ram=${letter_of[$ram_dir]} data=${letter_of[$data_dir]}
 note "C: the root, $ram: the RAM disk, $data: the data image"
 # Alpha 150 of 255 by default, told to the compositor as the window's opacity.
@@ -278,7 +282,7 @@ start_gadget
 wait_until 5 main_window || fail "no main window after the restart"
 wait_until 5 gadget_at "$ex" "$ey" || fail "restarted at $(geometry_of "$gadget_win")"
 before="C $ram $data $plug"
-rows_read 3 /=HDD "$ram_dir=RAM Disk=" "$data_dir=HDD=$NEW_LABEL" "$plug_dir=HDD=E2EPLUG"
+rows_read 3 /=HDD "$ram_dir=RAM Disk=" "$peta_dir=RAM Disk=" "$data_dir=HDD=$NEW_LABEL" "$plug_dir=HDD=E2EPLUG"
 after="${letter_of[/]} ${letter_of[$ram_dir]} ${letter_of[$data_dir]} ${letter_of[$plug_dir]}"
 [[ "$after" == "$before" ]] || fail "the drives came back as $after, not $before"
 # Opaque, as closing Setup left it.

@@ -311,8 +311,28 @@ TEST_F(Scan, ImpossibleSizesGiveSoundTexts) {
                                                           CR + "Used Size: 0 b" + CR +
                                                           "Free Size: 4,000 b");
     EXPECT_EQ(label(row::LSize, slotOf('E'))->hint(),
-              " (E:) fuse" + CR + "Total Size: 9,223,372,036,854,780,000 b" + CR +
-                  "Used Size: 0 b" + CR + "Free Size: 9,223,372,036,854,780,000 b");
+              " (E:) fuse" + CR + "Total Size: 9,223,372,036,854,775,807 b" + CR +
+                  "Used Size: 0 b" + CR + "Free Size: 9,223,372,036,854,775,807 b");
+}
+
+// A petabyte drive: the row in every unit and the hints count every byte.
+TEST_F(Scan, PetabyteDrivesShowEveryByte) {
+    const std::uint64_t total = 1125899906842624; // 1 PiB
+    const std::uint64_t free = 9007199254740993;  // 2^53 + 1, more than a double holds
+    add('D', {volumes::DRIVE_FIXED, VolumeInformation{"BIG", "tmpfs"}, FreeSpace{free, total * 9},
+              std::nullopt});
+    const char *freeTexts[] = {"9,007,199,254,740,993", "8,796,093,022,208", "8,589,934,592",
+                               "8,388,608"};
+    for (int unit = 1; unit <= 4; ++unit) {
+        model.settings.SizeUnit = std::uint8_t(unit);
+        strip->disks();
+        EXPECT_EQ(sizeText('D'), QString::fromLatin1(freeTexts[unit - 1])) << "unit " << unit;
+        EXPECT_EQ(label(row::LSize, slotOf('D'))->hint(),
+                  "BIG (D:) tmpfs" + CR + "Total Size: 10,133,099,161,583,616 b" + CR +
+                      "Used Size: 1,125,899,906,842,623 b" + CR +
+                      "Free Size: 9,007,199,254,740,993 b")
+            << "unit " << unit;
+    }
 }
 
 namespace {
