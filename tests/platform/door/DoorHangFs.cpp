@@ -1,5 +1,6 @@
-// A FUSE file system for the door tests: one file, /sr0, whose open does not answer while a
-// flag file exists, as a drive that never answers. Usage: door-hangfs <flag> <mount point> -f
+// A FUSE file system for the door tests: one file, /sr0, that does not answer while a flag
+// file exists, as a drive that never answers: neither when looked up (stat) nor when opened.
+// Usage: door-hangfs <flag> <mount point> -f
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -14,6 +15,11 @@ namespace {
 
 std::string flagFile;
 
+void hangWhileFlagged() {
+    while (::access(flagFile.c_str(), F_OK) == 0)
+        ::usleep(5000);
+}
+
 int getAttr(const char *path, struct stat *st, fuse_file_info *) {
     std::memset(st, 0, sizeof *st);
     if (std::strcmp(path, "/") == 0) {
@@ -22,6 +28,7 @@ int getAttr(const char *path, struct stat *st, fuse_file_info *) {
         return 0;
     }
     if (std::strcmp(path, "/sr0") == 0) {
+        hangWhileFlagged();
         st->st_mode = S_IFREG | 0644;
         st->st_nlink = 1;
         return 0;
@@ -32,8 +39,7 @@ int getAttr(const char *path, struct stat *st, fuse_file_info *) {
 int openFile(const char *path, fuse_file_info *) {
     if (std::strcmp(path, "/sr0") != 0)
         return -ENOENT;
-    while (::access(flagFile.c_str(), F_OK) == 0)
-        ::usleep(5000);
+    hangWhileFlagged();
     return 0;
 }
 

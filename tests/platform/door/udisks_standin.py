@@ -11,6 +11,7 @@ import os
 import sys
 
 import dbus
+import dbus.lowlevel
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
@@ -72,10 +73,12 @@ class Blocks(dbus.service.FallbackObject):
 def recorder(log):
     def record(connection, message):
         if message.get_type() == 1:  # a method call
-            args = " ".join(str(a) for a in message.get_args_list())
-            log.write("%s %s %s %s\n" % (message.get_member(), message.get_interface(),
-                                          message.get_path(), args))
+            words = [message.get_member(), message.get_interface(), message.get_path()]
+            words += [str(dict(a)) if isinstance(a, dict) else str(a)
+                      for a in message.get_args_list()]
+            log.write(" ".join(map(str, words)) + "\n")
             log.flush()
+        return dbus.lowlevel.HANDLER_RESULT_NOT_YET_HANDLED  # on to the objects below
     return record
 
 
