@@ -67,11 +67,13 @@ protected:
     void SetUp() override {
         if (!privateMountsAvailable)
             GTEST_SKIP() << "needs root and a private mount namespace for its loop mounts";
-        ASSERT_TRUE(udisks_.start()) << udisks_.why().toStdString();
+        ASSERT_TRUE(udisks_.start(staleUDisks())) << udisks_.why().toStdString();
         ASSERT_TRUE(dir_.isValid());
         ASSERT_TRUE(loop_.attach(dir_.filePath(QStringLiteral("disk.img"))))
             << "no loop device for the test";
     }
+
+    virtual bool staleUDisks() const { return false; }
 
     // Runs dravik-door VERB DEVICE on the stand-in's bus; with the loop device answering as
     // an optical drive of `capability` when that is not negative.
@@ -183,6 +185,28 @@ TEST_F(DoorChecks, AnOpticalDriveIsUnmountedAsTheDeviceThatWasChecked) {
         EXPECT_EQ(log(), std::vector<std::string>{"close " + loop_.numberText().toStdString()})
             << device.toStdString();
     }
+}
+
+// UDisks2 knows another device by the kernel name of the one opened.
+class DoorChecksOnStaleUDisks : public DoorChecks {
+    bool staleUDisks() const override { return true; }
+};
+
+TEST_F(DoorChecksOnStaleUDisks, ADeviceUDisksKnowsAsAnotherIsNotUnmounted) {
+    const DoorRun run = door("open", loop_.node(), CDC_OPEN_TRAY | CDC_CLOSE_TRAY);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(
+        run.output.find("UDisks2 knows another device as " + loop_.kernelName().toStdString()),
+        std::string::npos)
+        << run.output;
+    EXPECT_EQ(log(), (std::vector<std::string>{
+                         "Get org.freedesktop.DBus.Properties "
+                         "/org/freedesktop/UDisks2/block_devices/" +
+                             loop_.kernelName().toStdString() +
+                             " org.freedesktop.UDisks2.Block DeviceNumber",
+                         "eject " + loop_.numberText().toStdString(),
+                     }))
+        << "asked, left alone, and the tray still told to open";
 }
 
 TEST_F(DoorChecks, ADriveWithoutATrayToMoveIsAskedNothing) {

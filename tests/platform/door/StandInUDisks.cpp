@@ -33,7 +33,7 @@ QString firstLine(QProcess &p, int ms) {
 
 } // namespace
 
-bool StandInUDisks::start() {
+bool StandInUDisks::start(bool stale) {
     if (!dir_.isValid()) {
         why_ = QStringLiteral("no temporary folder");
         return false;
@@ -60,8 +60,10 @@ bool StandInUDisks::start() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), address_);
     service_.setProcessEnvironment(env);
-    service_.start(QStringLiteral(DRAVIK_SYSTEM_PYTHON),
-                   {QStringLiteral(DRAVIK_UDISKS_STANDIN), logPath()});
+    QStringList arguments{QStringLiteral(DRAVIK_UDISKS_STANDIN), logPath()};
+    if (stale)
+        arguments << QStringLiteral("--stale");
+    service_.start(QStringLiteral(DRAVIK_SYSTEM_PYTHON), arguments);
     if (firstLine(service_, 10000) != QLatin1String("ready")) {
         why_ = QStringLiteral("the UDisks2 stand-in did not start: ") + service_.errorString() +
                QString::fromLocal8Bit(service_.readAllStandardError());

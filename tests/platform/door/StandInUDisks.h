@@ -10,8 +10,9 @@ namespace dravik::test {
 
 class StandInUDisks {
 public:
-    // Starts the bus and the service; false (with why()) where that cannot be done.
-    bool start();
+    // Starts the bus and the service; false (with why()) where that cannot be done. A stale
+    // service gives every device a number one past the kernel's.
+    bool start(bool stale = false);
     ~StandInUDisks();
 
     // For DBUS_SYSTEM_BUS_ADDRESS.

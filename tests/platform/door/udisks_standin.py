@@ -5,7 +5,9 @@ Every block device object under /org/freedesktop/UDisks2/block_devices answers a
 file system, so a caller that asks to unmount anything gets the chance to. Every method call
 that reaches the service, known to it or not, is written to LOG before it is answered, one
 line each: member, interface, object path, arguments.
-Prints "ready" once it owns the name. Usage: udisks_standin.py LOG
+Prints "ready" once it owns the name. With --stale every device number it gives is one past
+the kernel's, as records of devices since gone and renamed would be.
+Usage: udisks_standin.py LOG [--stale]
 """
 import os
 import sys
@@ -35,11 +37,14 @@ def unescape(name):
     return out
 
 
+STALE = "--stale" in sys.argv[2:]
+
+
 def device_number(kernel_name):
     try:
         with open("/sys/class/block/%s/dev" % kernel_name) as f:
             major, minor = f.read().strip().split(":")
-        return os.makedev(int(major), int(minor))
+        return os.makedev(int(major), int(minor)) + (1 if STALE else 0)
     except (OSError, ValueError):
         return 0
 
