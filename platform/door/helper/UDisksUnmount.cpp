@@ -1,7 +1,7 @@
 #include "platform/door/helper/UDisksUnmount.h"
 
-#include <QDBusConnection>
 #include <QDBusArgument>
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QFileInfo>
