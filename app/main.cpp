@@ -1,6 +1,8 @@
 // Dravik: free, used and total space of every drive in a see-through strip on the desktop.
+#include "app/CommandLine.h"
 #include "app/Unit1.h"
 #include "platform/system/DisplayCheck.h"
+#include "platform/system/EndSignals.h"
 #include "platform/system/FreedMemory.h"
 #include "platform/system/SingleInstance.h"
 #include "platform/volumes/LinuxVolumes.h"
@@ -26,6 +28,22 @@ QString requestedPlatform(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // --help and --version answer without a display, and even while another copy runs.
+    switch (const dravik::CommandLine line = dravik::readCommandLine(argc, argv); line.action) {
+    case dravik::CommandLine::Action::Help:
+    case dravik::CommandLine::Action::Version:
+        std::fputs(line.text.c_str(), stdout);
+        return 0;
+    case dravik::CommandLine::Action::Refuse:
+        std::fputs(line.text.c_str(), stderr);
+        return 2;
+    case dravik::CommandLine::Action::Run:
+        break;
+    }
+    // From here on an ending signal goes through the program's own shutdown, so the lock and
+    // the helpers go with it.
+    dravik::EndSignals::catchEarly();
+
     // Only one copy runs; a second one ends silently before it touches anything.
     dravik::SingleInstance guard;
     switch (guard.tryAcquire()) {
@@ -59,6 +77,13 @@ int main(int argc, char **argv) {
     dravik::TForm1Services services;
     services.volumes = dravik::volumes::makeLinuxVolumes();
     dravik::TForm1 Form1(std::move(services));
+    // Ended from outside, as when the session closes the window: nothing is saved.
+    dravik::EndSignals endSignals;
+    // quit() as well: a window hidden to the tray may take no close.
+    QObject::connect(&endSignals, &dravik::EndSignals::endRequested, &Form1, [&Form1] {
+        Form1.close();
+        QApplication::quit();
+    });
     Form1.show();
     // Once the start-up refreshes and first paints are done.
     QTimer::singleShot(3000, [] { dravik::returnFreedMemory(); });

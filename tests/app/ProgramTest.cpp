@@ -6,9 +6,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +136,115 @@ TEST_F(Program, WithoutADisplayItSaysSoAndEnds) {
         EXPECT_TRUE(err.contains(c.message)) << c.what << ": " << err.toStdString();
         EXPECT_FALSE(QFile::exists(store())) << c.what;
         EXPECT_FALSE(QFile::exists(QDir(runtime()).filePath("dravik.lock"))) << c.what;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Program, HelpVersionAndBadOptionsAnswerWithoutADisplay) {
+    // Another copy holds the lock and there is no display: neither may matter.
+    dravik::SingleInstance first(runtime());
+    ASSERT_EQ(first.tryAcquire(), dravik::SingleInstance::Result::Acquired);
+    const struct {
+        QStringList arguments;
+        int exitCode;
+        const char *out; // what stdout holds (empty: nothing)
+        const char *err; // what stderr holds (empty: nothing)
+    } cases[] = {
+        {{"--help"}, 0, "Usage: dravik", ""},
+        {{"-h"}, 0, "--version", ""},
+        {{"--version"}, 0, "dravik " DRAVIK_VERSION "\n", ""},
+        {{"-v"}, 0, "dravik " DRAVIK_VERSION "\n", ""},
+        {{"-platform", "offscreen", "--help"}, 0, "Usage: dravik", ""},
+        {{"--bogus"}, 2, "", "unknown option '--bogus'"},
+        {{"-x"}, 2, "", "unknown option '-x'"},
+        {{"stray"}, 2, "", "unexpected argument 'stray'"},
+        {{"-platform"}, 2, "", "option '-platform' needs a value"},
+        {{"-platform", "offscreen", "--bogus"}, 2, "", "unknown option '--bogus'"},
+    };
+    for (const auto &c : cases) {
+        const QString what = c.arguments.join(QLatin1Char(' '));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(DRAVIK_PROGRAM), c.arguments);
+        ASSERT_TRUE(program.waitForFinished(5000)) << what.toStdString();
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << what.toStdString();
+        EXPECT_EQ(program.exitCode(), c.exitCode) << what.toStdString();
+        const QByteArray out = program.readAllStandardOutput();
+        const QByteArray err = program.readAllStandardError();
+        if (*c.out)
+            EXPECT_TRUE(out.contains(c.out)) << what.toStdString() << ": " << out.toStdString();
+        else
+            EXPECT_EQ(out, QByteArray()) << what.toStdString();
+        if (*c.err)
+            EXPECT_TRUE(err.contains(c.err)) << what.toStdString() << ": " << err.toStdString();
+        else
+            EXPECT_EQ(err, QByteArray()) << what.toStdString();
+        EXPECT_FALSE(QFile::exists(store())) << what.toStdString();
+    }
+}
+
+// Qt's own options are still Qt's: -platform picks the platform without QT_QPA_PLATFORM.
+TEST_F(Program, QtsOwnOptionsStillWork) {
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(DRAVIK_PROGRAM), {"-platform", "offscreen"});
+    ASSERT_TRUE(program.waitForStarted(3000));
+    EXPECT_TRUE(runsItsWindow());
+}
+
+// The probe the program started: its only child once the first scan ran.
+pid_t childOf(qint64 parent) {
+    const QString path = QStringLiteral("/proc/%1/task/%1/children").arg(parent);
+    for (int i = 0; i < 200; ++i) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray words = f.readAll().trimmed();
+            if (!words.isEmpty())
+                return static_cast<pid_t>(words.split(' ').first().toLong());
+        }
+        QThread::msleep(25);
+    }
+    return -1;
+}
+
+// True once the process has ended (a pidfd turns readable), within the time given.
+bool ends(pid_t pid, int milliseconds) {
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+    if (fd < 0)
+        return errno == ESRCH;
+    pollfd p{fd, POLLIN, 0};
+    const bool ended = ::poll(&p, 1, milliseconds) == 1;
+    ::close(fd);
+    return ended;
+}
+
+// Ended from outside, the program goes as a window closed by the session does: exit code 0,
+// nothing saved, the lock and the probe gone.
+TEST_F(Program, EndingSignalsEndItCleanlyAndSaveNothing) {
+    for (int number : {SIGTERM, SIGINT, SIGHUP}) {
+        const std::string what = strsignal(number);
+        QFile::remove(store());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        launch();
+        ASSERT_TRUE(runsItsWindow()) << what;
+        const pid_t probe = childOf(program.processId());
+        ASSERT_GT(probe, 0) << what << ": no probe was started";
+        QFile file(store());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        file.close();
+
+        ::kill(static_cast<pid_t>(program.processId()), number);
+        ASSERT_TRUE(program.waitForFinished(5000)) << what;
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << what;
+        EXPECT_EQ(program.exitCode(), 0)
+            << what << ": " << program.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(runtime()).filePath("dravik.lock"))) << what;
+        EXPECT_TRUE(ends(probe, 3000)) << what << ": the probe outlived the program";
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), stored) << what << ": something was saved";
+        file.close();
     }
 }
 

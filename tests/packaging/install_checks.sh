@@ -51,6 +51,29 @@ check_files() {
     appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects $metainfo"
     grep -q '<image>https://[^<]*screenshot.png</image>' "$metainfo" ||
         fail "the metainfo names no screenshot"
+    # An autostart copy left behind after the package is removed must do nothing at login.
+    for f in "$entry" "$autostart"; do
+        grep -qx 'TryExec=dravik' "$f" || fail "$f has no TryExec=dravik"
+    done
+    grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+        fail "the metainfo names no project licence"
+    # The release the metainfo names is the program's own version.
+    local version
+    version=$(env -u DISPLAY "$prefix/bin/dravik" --version | awk '{print $2}')
+    [[ -n "$version" ]] || fail "$prefix/bin/dravik --version printed no version"
+    grep -q "<release version=\"$version\"" "$metainfo" ||
+        fail "the metainfo has no release $version: $(grep '<release' "$metainfo")"
+    local page
+    for page in dravik dravik-probe dravik-door; do
+        f="$share/man/man1/$page.1.gz"
+        [[ -f "$f" ]] || fail "no manual page $f"
+        MANWIDTH=80 man -l "$f" 2>&1 | grep -q "^NAME" || fail "man cannot read $f: $(man -l "$f" 2>&1 | head -3)"
+    done
+    f="$share/doc/dravik/copyright"
+    [[ -f "$f" ]] || fail "no $f"
+    head -1 "$f" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "$f is not in the machine-readable format"
+    grep -q '^License: GPL-3.0+$' "$f" || fail "$f names no GPL-3.0+ licence"
     local icon size
     icon=$(sed -n 's/^Icon=//p' "$entry")
     for size in "${ICON_SIZES[@]}"; do
@@ -217,11 +240,20 @@ check_deb() {
         fi
     done
 
+    # Debian's own checks of a package: no error.
+    if command -v lintian >/dev/null; then
+        lintian --pedantic "$deb" >"$work/lintian.log" 2>&1
+        ! grep -q '^E: ' "$work/lintian.log" || fail "lintian: $(grep '^E: ' "$work/lintian.log")"
+        note "lintian: $(grep -c '^[WIP]: ' "$work/lintian.log") warnings or notes, no error"
+    fi
+
     package_installed_here=1
     : >"$MARKER"
     dpkg_retrying -i "$deb" || fail "dpkg -i failed"
     [[ "$(package_status)" == "install ok installed" ]] || fail "after dpkg -i: $(package_status)"
     check_files /usr
+    [[ "$(man -w dravik 2>/dev/null)" == /usr/share/man/man1/dravik.1.gz ]] ||
+        fail "man dravik finds $(man -w dravik 2>&1)"
     check_runs /usr
     wait_until 5 gadget_gone || fail "the program did not end on SIGTERM"
 
