@@ -632,7 +632,8 @@ geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hi
 # The same under a compositing manager, where the window is also alpha-blended.
 clickthrough_composited | screenshot_composited) COMPOSITOR=xcompmgr "check_${check%_composited}" ;;
 hung_mount) check_hung_mount ;;
-tray | tray_restart | idle_sleeps | drag | bottom_right | on_top | exit | menu_accessibility)
+tray | tray_restart | idle_sleeps | drag | bottom_right | on_top | exit | menu_accessibility | no_taskbar | \
+    no_taskbar_starts | two_monitors)
     # shellcheck source=window_checks.sh
     source "$here/window_checks.sh"
     "check_$check"
