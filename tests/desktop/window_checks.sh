@@ -409,11 +409,13 @@ before_two_monitors() {
 two_panels_reserved() {
     [[ "$(workarea)" == "0 $TOP_PANEL $SCREEN_W $((SCREEN_H - TOP_PANEL - BOTTOM_PANEL))" ]]
 }
+top_panel_alone() { [[ "$(workarea)" == "0 $TOP_PANEL $SCREEN_W $((SCREEN_H - TOP_PANEL))" ]]; }
 check_two_monitors() {
     SCREEN_W=2304
     before_window_manager() { before_two_monitors; }
     PANELS="$here/tint2rc-top $here/tint2rc-bottom"
     start_session
+    local bottom_panel=$last_pid # the last one started
     wait_until 10 two_panels_reserved || fail "the two panels did not reserve their strips: work area $(workarea)"
     note "monitors: $(xrandr --listmonitors | tail -n +2 | tr -s ' ' | tr '\n' ';')"
     local ex=$((PRIMARY_W - GADGET_W)) ey=$TOP_PANEL by=$((SCREEN_H - BOTTOM_PANEL - GADGET_H))
@@ -437,4 +439,13 @@ check_two_monitors() {
     wait_until 5 gadget_at "$ex" "$ey" ||
         fail "back from the tray the window is at $(geometry_of "$gadget_win"), expected $ex $ey"
     note "start, Top Right and the return from the tray at $ex,$ey; Bottom Right at $ex,$by (work area $(workarea))"
+    # The bottom panel ends: the corner follows at once.
+    kill "$bottom_panel"
+    wait_until 5 top_panel_alone ||
+        fail "the work area did not grow when the bottom panel ended: $(workarea)"
+    by=$((SCREEN_H - GADGET_H))
+    menu_keys "Bottom Right" Down Right Down Return
+    wait_until 3 gadget_at "$ex" "$by" ||
+        fail "without the bottom panel Bottom Right put the window at $(geometry_of "$gadget_win"), expected $ex $by"
+    note "without the bottom panel Bottom Right at $ex,$by"
 }
