@@ -3,10 +3,6 @@
 #include "model/DriveSlots.h"
 #include "strip/DriveRows.h"
 
-#include <QCursor>
-#include <QScreen>
-#include <QShowEvent>
-
 namespace dravik {
 
 namespace {
@@ -50,28 +46,14 @@ bool nameTaken(const QMenu *menu, const QString &name) {
 
 } // namespace
 
-DriveMenu::DriveMenu(QWidget *parent) : QMenu(parent) {
-    // Folder names are shown as they are: no accelerators of Qt's own either.
+DriveMenu::DriveMenu(QWidget *parent) : PopupMenu(parent) {
+    setAlignment(Qt::AlignRight);
+    // The separator stays also where it is the first item (a drive without favourites).
     setSeparatorsCollapsible(false);
 }
 
 QPoint DriveMenu::rightAlignedAt(QPoint anchor, QSize size, const QRect &screen) {
-    int x = anchor.x() - size.width();
-    if (x < screen.left())
-        x = anchor.x();
-    return {x, anchor.y()};
-}
-
-void DriveMenu::showEvent(QShowEvent *event) {
-    QMenu::showEvent(event);
-    // Qt placed the menu's left edge at the pointer (or pushed it left off the screen's
-    // edge): put its right edge there instead, on the same line.
-    const QPoint pointer = QCursor::pos();
-    if (y() != pointer.y())
-        return; // opened from the keyboard, or moved up to fit the screen
-    const QScreen *s = screen();
-    const QRect area = s ? s->availableGeometry() : QRect();
-    move(rightAlignedAt(pointer, size(), area.isValid() ? area : QRect(pointer, size())));
+    return placeAt(anchor, size, screen, Qt::AlignRight);
 }
 
 DriveMenu *buildDriveMenu(int slot, QWidget *form, const QStringList &links,

@@ -1,7 +1,8 @@
 #pragma once
 // A drive's popup menu: its favourite folders, newest first, a separator and the three
 // commands. Position i of N favourites holds list entry N-1-i.
-#include <QMenu>
+#include "platform/widgets/PopupMenu.h"
+
 #include <QStringList>
 #include <functional>
 
@@ -16,17 +17,14 @@ inline const QString Separator = QStringLiteral("-");
 } // namespace drive_menu
 
 // Opens with its right edge at the pointer (the left edge there where that would leave the
-// screen).
-class DriveMenu : public QMenu {
+// screen), below the pointer or, where there is no room below, above it.
+class DriveMenu : public PopupMenu {
     Q_OBJECT
 public:
     explicit DriveMenu(QWidget *parent = nullptr);
 
     // Where a menu of this size opens for a pointer at anchor on a screen of that area.
     static QPoint rightAlignedAt(QPoint anchor, QSize size, const QRect &screen);
-
-protected:
-    void showEvent(QShowEvent *event) override;
 };
 
 using MenuItemClick = std::function<void(QAction *item)>;

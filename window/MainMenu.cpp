@@ -67,6 +67,7 @@ MainMenu::MainMenu(QWidget *window, AppModel &model, SettingsStore &settings,
     connect(CoolTrayIcon1_, &CoolTrayIcon::clicked, this, &MainMenu::CoolTrayIcon1Click);
     connect(CoolTrayIcon1_, &CoolTrayIcon::trayAvailabilityChanged, this,
             &MainMenu::trayAvailabilityChanged);
+    connect(CoolTrayIcon1_, &CoolTrayIcon::minimized, this, &MainMenu::minimizedToTray);
     trayAvailabilityChanged(CoolTrayIcon1_->trayAvailable());
 }
 
@@ -120,6 +121,17 @@ void MainMenu::CoolTrayIcon1Click() {
     CoolTrayIcon1_->showMainWindow();
     model_.OnDesktop = true;
     Hidetotray1_->setText(kHide);
+}
+
+// Minimised, the window goes to the tray as by "Hide to tray". With no tray it would be left
+// without a task bar button and without an icon to come back by: it stays on the desktop.
+void MainMenu::minimizedToTray() {
+    if (!window_->isMinimized())
+        return; // restored meanwhile
+    if (model_.OnDesktop && CoolTrayIcon1_->trayAvailable())
+        Hidetotray1Click();
+    else if (model_.OnDesktop)
+        window_->showNormal();
 }
 
 void MainMenu::trayAvailabilityChanged(bool available) {

@@ -44,6 +44,7 @@ public slots:
 private:
     QAction *addItem(QMenu *menu, const char *name, const QString &caption);
     void trayAvailabilityChanged(bool available);
+    void minimizedToTray();
 
     QWidget *window_;
     AppModel &model_;

@@ -1,5 +1,7 @@
 #include "window/Placement.h"
 
+#include "platform/system/WorkArea.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -17,7 +19,21 @@ QPoint bottomRightCorner(const QRect &workArea, const QSize &window) {
 
 QRect primaryWorkArea() {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    if (!screen)
+        return {};
+    // Qt keeps a screen's top-left corner in its own pixels and scales the rest.
+    const QRect logical = screen->geometry();
+    const qreal ratio = screen->devicePixelRatio();
+    const ScreenArea monitor{logical.x(), logical.y(), qRound(logical.width() * ratio),
+                             qRound(logical.height() * ratio)};
+    const std::optional<ScreenArea> free = windowManagerWorkArea(monitor);
+    if (!free)
+        return screen->availableGeometry();
+    const QPoint topLeft(logical.x() + qRound((free->x - logical.x()) / ratio),
+                         logical.y() + qRound((free->y - logical.y()) / ratio));
+    const QPoint end(logical.x() + qRound((free->x + free->width - logical.x()) / ratio),
+                     logical.y() + qRound((free->y + free->height - logical.y()) / ratio));
+    return QRect(topLeft, end - QPoint(1, 1)) & logical;
 }
 
 void moveToTopRight(QWidget *window) { moveToTopRight(window, primaryWorkArea()); }

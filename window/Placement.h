@@ -13,7 +13,9 @@ namespace dravik {
 QPoint topRightCorner(const QRect &workArea, const QSize &window);
 QPoint bottomRightCorner(const QRect &workArea, const QSize &window);
 
-// The work area of the primary screen; empty without a screen.
+// The work area of the primary screen: as the window manager keeps it where it tells (Qt's
+// counts no panel once there is a second monitor), else as Qt reports it; empty without a
+// screen.
 QRect primaryWorkArea();
 
 // Moves `window` (top level) to a corner of the primary screen's work area, or of the one

@@ -2,6 +2,7 @@
 
 #include "strip/pictures/DrivePictures.h"
 
+#include <QEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -25,9 +26,17 @@ CoolTrayIcon::CoolTrayIcon(QWidget *mainWindow, QMenu *popupMenu)
     available_ = probe_();
     connect(&watch_, &TrayWatch::mayHaveChanged, this, &CoolTrayIcon::checkAvailability);
     watch_.start();
+    mainWindow->installEventFilter(this);
 }
 
 CoolTrayIcon::~CoolTrayIcon() = default;
+
+bool CoolTrayIcon::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == window_ && event->type() == QEvent::WindowStateChange && window_->isMinimized())
+        // Not inside the state change: the window system is still applying it.
+        QMetaObject::invokeMethod(this, &CoolTrayIcon::minimized, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
 
 void CoolTrayIcon::setIconVisible(bool on) {
     icon_->setVisible(on);

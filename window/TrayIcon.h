@@ -36,7 +36,13 @@ public:
 
 signals:
     void clicked(); // a click or a double click on the icon
+    // MinimizeToTray: the main window was minimised (the window manager's iconify); told once
+    // the minimising is done, for the window to be hidden to the tray.
+    void minimized();
     void trayAvailabilityChanged(bool available);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void checkAvailability();

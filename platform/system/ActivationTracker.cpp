@@ -45,8 +45,13 @@ bool ActivationTracker::eventFilter(QObject *watched, QEvent *event) {
         // tool window by themselves (openbox does not), and the user's first click would then
         // count as the activation after showing.
         QTimer::singleShot(0, this, [this] {
-            if (main_ && main_->isVisible())
-                main_->activateWindow();
+            if (!main_ || !main_->isVisible())
+                return;
+            main_->activateWindow();
+            // Hidden while it had the focus, the window may keep it throughout (the window
+            // manager need not take it away): no change of focus will tell of this showing.
+            if (justShown_ && isMainWindow(QGuiApplication::focusWindow()))
+                focusWindowChanged(QGuiApplication::focusWindow());
         });
     }
     return QObject::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #include "platform/system/ToolWindowHints.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -42,6 +43,72 @@ Atoms atoms(xcb_connection_t *c) {
             internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
 }
 
+// Asks the window manager for the states on a window it manages.
+void askForStates(xcb_connection_t *c, xcb_window_t id) {
+    const Atoms a = atoms(c);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = a.state;
+    message.data.data32[0] = 1; // _NET_WM_STATE_ADD
+    message.data.data32[1] = a.skipTaskbar;
+    message.data.data32[2] = a.skipPager;
+    message.data.data32[3] = 1; // from a normal application
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+}
+
+// A window of this program that the window manager manages (not a menu or tool tip), by its
+// X id; only windows that have one already are asked, so none is created here.
+bool managedWindowOfOurs(xcb_window_t id) {
+    for (QWindow *w : QGuiApplication::allWindows()) {
+        if (!w->handle() || static_cast<xcb_window_t>(w->winId()) != id)
+            continue;
+        const Qt::WindowType type = w->type();
+        return type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen &&
+               !w->flags().testFlag(Qt::BypassWindowManagerHint);
+    }
+    return false;
+}
+
+// Every X window of the program that the window manager maps, however Qt came to make it (a
+// change of stay-on-top makes Qt put up a new one at the next show, with no event to the
+// widget): asked for the states as soon as it is mapped, when the manager has taken it.
+class MappedWindows : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_MAP_NOTIFY)
+            return false;
+        const auto *map = static_cast<const xcb_map_notify_event_t *>(message);
+        if (map->event != map->window || map->override_redirect ||
+            !managedWindowOfOurs(map->window))
+            return false;
+        if (xcb_connection_t *c = xcbConnection())
+            askForStates(c, map->window);
+        return false;
+    }
+};
+
+void watchMappedWindows() {
+    static MappedWindows *filter = nullptr;
+    if (filter || !xcbConnection())
+        return;
+    filter = new MappedWindows;
+    qApp->installNativeEventFilter(filter);
+    // Gone with the application, whose event dispatcher holds it until then.
+    QObject::connect(qApp, &QObject::destroyed, [] {
+        delete filter;
+        filter = nullptr;
+    });
+}
+
 // The live X window id; none until Qt has created the native window.
 xcb_window_t xWindow(QWidget *window) {
     if (!window || !window->windowHandle() || !window->testAttribute(Qt::WA_WState_Created))
@@ -53,6 +120,7 @@ xcb_window_t xWindow(QWidget *window) {
 
 ToolWindowHints::ToolWindowHints(QWidget *window) : QObject(window), window_(window) {
     window->installEventFilter(this);
+    watchMappedWindows();
     if (window->isVisible())
         applyWhileMapped(window);
     else
@@ -88,23 +156,8 @@ void ToolWindowHints::applyBeforeMap(QWidget *window) {
 void ToolWindowHints::applyWhileMapped(QWidget *window) {
     xcb_connection_t *c = xcbConnection();
     const xcb_window_t id = xWindow(window);
-    if (!c || id == XCB_WINDOW_NONE)
-        return;
-    const Atoms a = atoms(c);
-    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = a.state;
-    message.data.data32[0] = 1; // _NET_WM_STATE_ADD
-    message.data.data32[1] = a.skipTaskbar;
-    message.data.data32[2] = a.skipPager;
-    message.data.data32[3] = 1; // from a normal application
-    xcb_send_event(c, 0, screen->root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(c);
+    if (c && id != XCB_WINDOW_NONE)
+        askForStates(c, id);
 }
 
 void ToolWindowHints::setStaysOnTop(QWidget *window, bool on) {

@@ -1,7 +1,9 @@
 #pragma once
 // Keeps a window off the task bar and the pager on X11. Qt::Tool alone is not enough for
 // every panel, and the state is lost whenever Qt re-creates the X window, so the hints are
-// set again on each creation and each show. Does nothing on other platforms.
+// set again on each creation and each show, and asked for again whenever the window manager
+// maps any window of the program (Qt may have put up a new one without telling the widget).
+// Does nothing on other platforms.
 #include <QObject>
 
 class QWidget;

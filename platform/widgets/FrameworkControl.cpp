@@ -2,6 +2,7 @@
 
 #include "platform/widgets/AccessibleRoles.h"
 #include "platform/widgets/Hints.h"
+#include "platform/widgets/PopupMenu.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -62,9 +63,11 @@ void FrameworkControl::mouseReleaseEvent(QMouseEvent *event) {
             emit clicked();
     }
     emit mouseReleased(button, pos);
-    // The popup follows the release, as the framework's context menu does.
-    if (button == Qt::RightButton && popupMenu_ && rect().contains(pos))
-        popupMenu_->popup(event->globalPosition().toPoint());
+    // The popup follows the release, as the framework's context menu does: the release of a
+    // press here, wherever over the window it lands (on a neighbour, on the see-through part).
+    const QWidget *window = this->window();
+    if (button == Qt::RightButton && popupMenu_ && window->rect().contains(mapTo(window, pos)))
+        popupMenuAt(popupMenu_, event->globalPosition().toPoint());
 }
 
 void FrameworkControl::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -80,7 +83,7 @@ void FrameworkControl::contextMenuEvent(QContextMenuEvent *event) {
     // Mouse-made requests are served on the release above; the menu key opens the popup
     // here. Never pass it on: a control without a popup menu opens none.
     if (event->reason() != QContextMenuEvent::Mouse && popupMenu_)
-        popupMenu_->popup(event->globalPos());
+        popupMenuAt(popupMenu_, event->globalPos());
     event->accept();
 }
 

@@ -28,7 +28,8 @@ public:
     bool showHint() const { return showHint_; }
     void setShowHint(bool on) { showHint_ = on; }
 
-    // Opened at the cursor by a right click; none when null.
+    // Opened at the pointer by the release of a right press on this control, wherever over the
+    // window the release lands; as aligned where it is a PopupMenu. None when null.
     QMenu *popupMenu() const { return popupMenu_; }
     void setPopupMenu(QMenu *menu) { popupMenu_ = menu; }
 

@@ -547,6 +547,21 @@ PY
     ((yellow > 50)) || fail "the Remove Link panel lists no favourite ($yellow yellow pixels)"
     note "Remove Link panel shown, $yellow yellow pixels of its favourite"
     save_panel remove-link
+
+    # At the screen's bottom-right corner there is no room below: the menu opens upwards, its
+    # bottom and its right edge at the pointer.
+    # (openbox keeps 35 rows of a window on the screen)
+    ex=$((SCREEN_W - 270)) ey=$((SCREEN_H - 35))
+    xdotool windowmove "$gadget_win" "$ex" "$ey"
+    wait_until 3 gadget_at "$ex" "$ey" || fail "could not move the window to $ex $ey: $(geometry_of "$gadget_win")"
+    sleep 0.5
+    open_drive_menu
+    read -r x y w h < <(geometry_of "$menu_win")
+    ((x + w == mx && y + h == my)) ||
+        fail "at the bottom right the drive menu spans x $x..$((x + w)), y $y..$((y + h)); the pointer is at $mx,$my"
+    note "at the bottom right: drive menu ${w}x$h at $x,$y for the pointer at $mx,$my"
+    xdotool key Escape
+    wait_until 3 no_menu_window || fail "the menu stayed open"
     kill -0 "$gadget_pid" 2>/dev/null || fail "the gadget ended"
 }
 
@@ -632,7 +647,8 @@ geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hi
 # The same under a compositing manager, where the window is also alpha-blended.
 clickthrough_composited | screenshot_composited) COMPOSITOR=xcompmgr "check_${check%_composited}" ;;
 hung_mount) check_hung_mount ;;
-tray | tray_restart | idle_sleeps | drag | bottom_right | on_top | exit | menu_accessibility)
+tray | tray_restart | idle_sleeps | drag | bottom_right | on_top | exit | menu_accessibility | no_taskbar | \
+    no_taskbar_starts | two_monitors)
     # shellcheck source=window_checks.sh
     source "$here/window_checks.sh"
     "check_$check"

@@ -71,10 +71,17 @@ start_session() {
     export QT_QPA_PLATFORM=xcb
     unset DRAVIK_RUNTIME_DIR WAYLAND_DISPLAY
 
-    # -displayfd picks a free display; other servers may be running.
-    spawn Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -br -nolisten tcp 3>"$work/display" >/dev/null
+    # -displayfd picks a free display; other servers may be running. A check that sets the
+    # server up first (before_window_manager: monitors) keeps it from resetting when that
+    # client leaves, which would undo the set-up.
+    local keep=()
+    declare -F before_window_manager >/dev/null && keep=(-noreset)
+    spawn Xvfb -displayfd 3 "${keep[@]}" -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -br -nolisten tcp 3>"$work/display" >/dev/null
     wait_until 10 grep -q . "$work/display" || fail "Xvfb did not start"
     export DISPLAY=":$(head -1 "$work/display")"
+    if declare -F before_window_manager >/dev/null; then
+        before_window_manager || fail "could not set the X server up"
+    fi
 
     spawn openbox
     wait_until 10 wm_running || fail "openbox did not start"
@@ -84,7 +91,11 @@ start_session() {
         sleep 1 # it takes the compositing selection and redirects the windows
         pgrep -x "$COMPOSITOR" >/dev/null || fail "$COMPOSITOR did not start"
     fi
-    spawn tint2 -c "$here/tint2rc" >/dev/null
+    # PANELS: tint2 configurations, one panel each; the one at the left with a tray unless set.
+    local rc
+    for rc in ${PANELS:-$here/tint2rc}; do
+        spawn tint2 -c "$rc" >/dev/null
+    done
     wait_until 10 panel_reserves_space || fail "tint2 did not reserve its strip"
     note "display $DISPLAY, work area $(workarea)"
 }
@@ -94,7 +105,11 @@ wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 # "x y width height" of the current desktop's work area.
 workarea() { xprop -root _NET_WORKAREA | sed -E 's/.*= //; s/,//g' | awk '{print $1, $2, $3, $4}'; }
 
-panel_reserves_space() { [[ "$(workarea | cut -d' ' -f1)" =~ ^[1-9][0-9]*$ ]]; }
+panel_reserves_space() {
+    local area
+    area=$(workarea)
+    [[ "$area" =~ ^[0-9]+\ [0-9]+\ [0-9]+\ [0-9]+$ && "$area" != "0 0 $SCREEN_W $SCREEN_H" ]]
+}
 
 # Starts the gadget; sets gadget_pid and gadget_win once its window is mapped.
 start_gadget() {

@@ -294,3 +294,158 @@ check_menu_accessibility() {
         fail "Hide to tray was read as checked"
     note "read over AT-SPI: $(grep -c '^item' "$heard") item focus events; $(grep 'Always on top' "$heard" | tail -1 | tr '\t' ' ')"
 }
+
+# Every window of the gadget that the window manager manages (in its client list).
+gadget_clients() {
+    local w
+    for w in $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*'); do
+        [[ "$(xprop -id "$w" _NET_WM_PID 2>/dev/null | awk '{print $3}')" == "$gadget_pid" ]] && echo "$w"
+    done
+}
+no_gadget_clients() { [[ -z "$(gadget_clients)" ]]; }
+clients_skip_taskbar() {
+    local w
+    for w in $(gadget_clients); do
+        has_state "$w" _NET_WM_STATE_SKIP_TASKBAR && has_state "$w" _NET_WM_STATE_SKIP_PAGER || return 1
+    done
+}
+client_states() {
+    local w
+    for w in $(gadget_clients); do echo "$w: $(xprop -id "$w" _NET_WM_STATE)"; done
+}
+# no_task_entry WHAT: every managed window of the gadget skips the task bar and the pager, and
+# the panel's task list is what it was without the gadget (no_tasks).
+no_task_entry() {
+    wait_until 3 clients_skip_taskbar ||
+        fail "$1: a window of the gadget is in the task bar or the pager: $(client_states)"
+    sleep 0.5 # tint2 catches up with the client list
+    local now
+    now=$(task_pixels)
+    [[ "$now" == "$no_tasks" ]] || fail "$1: the panel shows a task for the gadget ($no_tasks -> $now task pixels); $(client_states)"
+}
+click_tray_icon() {
+    read -r tx ty tw th < <(geometry_of "$tray_win")
+    xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 1
+}
+
+# No task bar button and no pager entry, whatever the menu commands did before: Always on top
+# makes Qt put up a new X window at the next show; hiding to the tray and coming back by the
+# icon, by "Show on Desktop" and out of a minimised state (which hides to the tray).
+check_no_taskbar() {
+    start_session
+    expected_corner
+    no_tasks=$(task_pixels)
+    start_gadget
+    wait_until 5 main_shown || fail "no main window of ${GADGET_W}x$GADGET_H"
+    wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
+    no_task_entry "at start"
+    sleep 1
+    local round
+    for round in 1 2 3; do
+        menu_keys "Always on top" Up Up Up Up Up Return
+        no_task_entry "round $round, Always on top"
+        menu_keys "Hide to tray" Up Up Up Up Return
+        wait_until 5 main_hidden || fail "round $round: Hide to tray left the window on the desktop"
+        no_task_entry "round $round, in the tray"
+        click_tray_icon
+        wait_until 5 main_shown || fail "round $round: a click on the icon did not bring the window back"
+        no_task_entry "round $round, back by a click on the icon"
+        sleep 0.5
+    done
+    menu_keys "Hide to tray" Up Up Up Up Return
+    wait_until 5 main_hidden || fail "Hide to tray left the window on the desktop"
+    TRAY=1 menu_keys "Show on Desktop" Up Up Up Up Return
+    wait_until 5 main_shown || fail "Show on Desktop did not bring the window back"
+    no_task_entry "back by Show on Desktop"
+    sleep 0.5
+    # Minimised by the window manager: withdrawn into the tray, not left iconified.
+    xdotool windowminimize "$gadget_win"
+    wait_until 5 no_gadget_clients || fail "minimised, the window stayed with the window manager: $(client_states); WM_STATE $(xprop -id "$gadget_win" WM_STATE 2>&1 | tail -1)"
+    no_task_entry "minimised"
+    click_tray_icon
+    wait_until 5 main_shown || fail "after minimising, a click on the icon did not bring the window back"
+    no_task_entry "back by the icon after minimising"
+    expected_corner
+    gadget_at "$ex" "$ey" || fail "back from minimised at $(geometry_of "$gadget_win"), expected $ex $ey"
+    note "3 rounds of on top, tray and icon, Show on Desktop and minimising: never a task; $(client_states)"
+}
+
+# Many fresh starts: the window skips the task bar and the pager from each of them, already
+# when the window manager first lists it (the states are on the window before it is mapped).
+check_no_taskbar_starts() {
+    start_session
+    expected_corner
+    no_tasks=$(task_pixels)
+    local i
+    for i in $(seq 1 "${DRAVIK_STARTS:-10}"); do
+        spawn "$dravik"
+        gadget_pid=$last_pid
+        # Looked at as soon as it is listed: no time for a later request to fix it up.
+        local deadline=$((SECONDS + 15))
+        until [[ -n "$(gadget_clients)" ]]; do
+            kill -0 "$gadget_pid" 2>/dev/null || fail "start $i: the program ended"
+            ((SECONDS < deadline)) || fail "start $i: the window manager never listed a window"
+            sleep 0.02
+        done
+        clients_skip_taskbar || fail "start $i: listed by the window manager without both states: $(client_states)"
+        wait_until 5 main_shown || fail "start $i: no main window"
+        no_task_entry "start $i"
+        kill "$gadget_pid"
+        wait "$gadget_pid" 2>/dev/null
+        wait_until 5 no_gadget_clients || fail "start $i: a window stayed after the program ended"
+    done
+    note "$i starts, none with a task bar button"
+}
+
+# Two monitors (RandR 1.5, the primary at the left), a panel at the top of the primary with the
+# tray and one at its bottom: Qt 6.4 counts neither in the primary's free area.
+TOP_PANEL=30
+BOTTOM_PANEL=24
+PRIMARY_W=1280
+before_two_monitors() {
+    xrandr --setmonitor '*primary' ${PRIMARY_W}/338x800/211+0+0 none &&
+        xrandr --setmonitor side 1024/270x768/203+${PRIMARY_W}+0 screen
+}
+two_panels_reserved() {
+    [[ "$(workarea)" == "0 $TOP_PANEL $SCREEN_W $((SCREEN_H - TOP_PANEL - BOTTOM_PANEL))" ]]
+}
+top_panel_alone() { [[ "$(workarea)" == "0 $TOP_PANEL $SCREEN_W $((SCREEN_H - TOP_PANEL))" ]]; }
+check_two_monitors() {
+    SCREEN_W=2304
+    before_window_manager() { before_two_monitors; }
+    PANELS="$here/tint2rc-top $here/tint2rc-bottom"
+    start_session
+    local bottom_panel=$last_pid # the last one started
+    wait_until 10 two_panels_reserved || fail "the two panels did not reserve their strips: work area $(workarea)"
+    note "monitors: $(xrandr --listmonitors | tail -n +2 | tr -s ' ' | tr '\n' ';')"
+    local ex=$((PRIMARY_W - GADGET_W)) ey=$TOP_PANEL by=$((SCREEN_H - BOTTOM_PANEL - GADGET_H))
+    start_gadget
+    wait_until 5 main_shown || fail "no main window"
+    wait_until 5 gadget_at "$ex" "$ey" ||
+        fail "after start the window is at $(geometry_of "$gadget_win"), expected $ex $ey below the top panel"
+    sleep 1
+    xdotool windowmove "$gadget_win" 300 200
+    wait_until 3 gadget_at 300 200 || fail "could not move the window"
+    menu_keys "Top Right" Down Right Return
+    wait_until 3 gadget_at "$ex" "$ey" || fail "Top Right put the window at $(geometry_of "$gadget_win"), expected $ex $ey"
+    menu_keys "Bottom Right" Down Right Down Return
+    wait_until 3 gadget_at "$ex" "$by" ||
+        fail "Bottom Right put the window at $(geometry_of "$gadget_win"), expected $ex $by above the bottom panel"
+    wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
+    menu_keys "Hide to tray" Up Up Up Up Return
+    wait_until 5 main_hidden || fail "Hide to tray left the window on the desktop"
+    click_tray_icon
+    wait_until 5 main_shown || fail "a click on the icon did not bring the window back"
+    wait_until 5 gadget_at "$ex" "$ey" ||
+        fail "back from the tray the window is at $(geometry_of "$gadget_win"), expected $ex $ey"
+    note "start, Top Right and the return from the tray at $ex,$ey; Bottom Right at $ex,$by (work area $(workarea))"
+    # The bottom panel ends: the corner follows at once.
+    kill "$bottom_panel"
+    wait_until 5 top_panel_alone ||
+        fail "the work area did not grow when the bottom panel ended: $(workarea)"
+    by=$((SCREEN_H - GADGET_H))
+    menu_keys "Bottom Right" Down Right Down Return
+    wait_until 3 gadget_at "$ex" "$by" ||
+        fail "without the bottom panel Bottom Right put the window at $(geometry_of "$gadget_win"), expected $ex $by"
+    note "without the bottom panel Bottom Right at $ex,$by"
+}

@@ -177,6 +177,83 @@ TEST_F(DriveMenus, RightClickOnTheTypeIconOpensItsMenuWithTheRightEdgeAtThePoint
     EXPECT_FALSE(menu('C')->isVisible());
 }
 
+// Qt opens a menu that does not fit below the pointer upwards, and one that does not fit left
+// of it to the right: wherever it lies vertically, its right edge stays at the pointer unless
+// that would leave the screen.
+TEST_F(DriveMenus, TheRightEdgeStaysAtThePointerAtEveryCornerOfTheScreen) {
+    start();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto *icon = rowControl<CanvasImage>(form.get(), row::ImType, 1);
+    const QPoint inIcon(4, 4);
+    const QPoint iconInForm = icon->mapTo(form.get(), inIcon);
+    const QRect area = form->screen()->availableGeometry();
+    const struct {
+        const char *where;
+        QPoint pointer;
+        bool rightEdgeAtPointer; // else its left edge
+        bool upwards;            // its bottom at the pointer, else its top
+    } cases[] = {
+        {"in the middle", area.center(), true, false},
+        {"at the bottom right", area.bottomRight() - QPoint(10, 10), true, true},
+        {"at the bottom left", area.bottomLeft() + QPoint(20, -10), false, true},
+        {"at the top left", area.topLeft() + QPoint(20, 10), false, false},
+    };
+    QMenu *m = menu('C');
+    for (const auto &c : cases) {
+        form->move(c.pointer - iconInForm);
+        ASSERT_EQ(icon->mapToGlobal(inIcon), c.pointer) << c.where;
+        QCursor::setPos(c.pointer);
+        QTest::mouseClick(icon, Qt::RightButton, {}, inIcon);
+        ASSERT_TRUE(m->isVisible()) << c.where;
+        const QRect g = m->geometry();
+        EXPECT_TRUE(area.contains(g))
+            << c.where << ": " << g.x() << "," << g.y() << " " << g.width() << "x" << g.height();
+        if (c.rightEdgeAtPointer)
+            EXPECT_EQ(g.right() + 1, c.pointer.x())
+                << c.where << ": spans x " << g.left() << ".." << g.right();
+        else
+            EXPECT_EQ(g.left(), c.pointer.x()) << c.where;
+        if (c.upwards)
+            EXPECT_EQ(g.bottom() + 1, c.pointer.y())
+                << c.where << ": spans y " << g.top() << ".." << g.bottom();
+        else
+            EXPECT_EQ(g.top(), c.pointer.y()) << c.where;
+        m->hide();
+    }
+}
+
+// The separator is drawn as a line of its own between rows of the menu's background, also
+// when it is the menu's first item (a drive without favourites).
+TEST_F(DriveMenus, TheSeparatorLineIsSeenWithAndWithoutFavourites) {
+    writeStore("[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\D]\n"
+               "\"Link1\"=\"/srv/a\"\n");
+    start();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    for (char letter : {'C', 'D'}) {
+        QMenu *m = menu(letter);
+        m->popup(QPoint(300, 200));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m));
+        QAction *separator = item(letter, "-");
+        ASSERT_TRUE(separator && separator->isVisible()) << letter;
+        const QRect s = m->actionGeometry(separator);
+        const QImage shot = m->grab().toImage();
+        const int x = shot.width() / 2;
+        // The background beside the last command's caption.
+        const QRect last = m->actionGeometry(m->actions().last());
+        const QRgb background = shot.pixel(last.right() - 4, last.center().y());
+        // A line row below a row of background that is not the menu's frame.
+        int line = -1;
+        for (int y = std::max(s.top(), 2); y <= s.bottom() && line < 0; ++y)
+            if (shot.pixel(x, y) != background && shot.pixel(x, y - 1) == background)
+                line = y;
+        EXPECT_GE(line, 0) << letter << ": no line in the separator's " << s.height()
+                           << " rows at y " << s.top();
+        m->hide();
+    }
+}
+
 TEST_F(DriveMenus, MenusAndLabelsAreAsLeftAfterARestart) {
     start();
     addFavorite('C', root('C') + "/Music");

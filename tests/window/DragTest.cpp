@@ -2,9 +2,12 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #include "strip/DriveRows.h"
 #include "tests/window/WindowFixture.h"
+#include "window/MainMenu.h"
 #include "window/WindowDrag.h"
 #include "window/WindowState.h"
 
+#include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 namespace dravik::test {
@@ -104,6 +107,42 @@ TEST_F(DragTest, AReleaseAnywhereEndsTheDrag) {
     drag.Image_cdMouseDown(form.get(), Qt::LeftButton, QPoint(4, 4));
     drag.Image_cdMouseMove(form.get(), QPoint(14, 9));
     EXPECT_EQ(form->pos(), moved + QPoint(10, 5));
+}
+
+// Qt hands the release to the pressed control: released over a neighbour, over the see-through
+// part or over the type icon, a right press on a row control still opens the main popup menu,
+// and moves nothing. Released outside the window it opens none.
+TEST_F(DragTest, ARightPressOpensTheMainMenuWhereverOverTheWindowItIsReleased) {
+    QMenu *main = form->mainMenu().PopupMenu1();
+    const struct {
+        const char *what;
+        const char *pressed;
+        QPoint at;         // in the pressed control
+        const char *over;  // the control the release lands on, or none: a point of the form
+        QPoint releasedAt; // in that control, or in the form
+        bool opens;
+    } cases[] = {
+        {"size text onto the letter", row::LSize, {2, 5}, row::NameDisk, {3, 4}, true},
+        {"letter onto the size text", row::NameDisk, {3, 4}, row::LSize, {2, 5}, true},
+        {"bar onto the type icon", row::Im, {40, 6}, row::ImType, {4, 4}, true},
+        {"bar onto the next row's bar", row::Im, {40, 6}, row::Im, {40, 20}, true},
+        {"bar onto the see-through part", row::Im, {40, 6}, nullptr, {20, 300}, true},
+        {"bar to outside the window", row::Im, {40, 6}, nullptr, {-200, 300}, false},
+    };
+    for (const auto &c : cases) {
+        QWidget *pressed = control(c.pressed, 1);
+        QWidget *over = c.over ? control(c.over, 1) : form.get();
+        QTest::mousePress(pressed, Qt::RightButton, {}, c.at);
+        QTest::mouseMove(over, c.releasedAt);
+        QTest::mouseRelease(over, Qt::RightButton, {}, c.releasedAt);
+        EXPECT_EQ(main->isVisible(), c.opens) << c.what;
+        if (c.opens) {
+            EXPECT_EQ(QApplication::activePopupWidget(), main) << c.what;
+        }
+        EXPECT_EQ(form->pos(), QPoint(200, 150)) << c.what;
+        EXPECT_FALSE(state().DragActive) << c.what;
+        main->hide();
+    }
 }
 
 TEST_F(DragTest, TheTypeIconAndTheUnitLetterDoNotDrag) {

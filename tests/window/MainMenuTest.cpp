@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTest>
 #include <QWindow>
 
 namespace dravik::test {
@@ -167,6 +168,47 @@ TEST_F(MainMenuTest, HideToTrayAndBackByMenuAndByIcon) {
     // A click on the icon while the window is shown changes nothing visible.
     emit tray->icon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(hide->text(), "Hide to tray");
+}
+
+// MinimizeToTray: the window manager's iconify hides the window to the tray, as "Hide to tray"
+// does; the icon brings it back out of the minimised state. Without a tray to come back by,
+// the window is put back on the desktop instead.
+TEST_F(MainMenuTest, MinimisingHidesTheWindowToTheTray) {
+    bool trayHost = true;
+    tray->setAvailabilityProbe([&] { return trayHost; });
+    form->show();
+    QAction *hide = item("Hidetotray1");
+    const struct {
+        const char *how;
+        std::function<void()> minimise;
+    } ways[] = {
+        {"setWindowState", [&] { form->setWindowState(Qt::WindowMinimized); }},
+        {"showMinimized", [&] { form->showMinimized(); }},
+    };
+    for (const auto &way : ways) {
+        way.minimise();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 2000)) << way.how;
+        EXPECT_FALSE(form->model().OnDesktop) << way.how;
+        EXPECT_EQ(hide->text(), "Show on Desktop") << way.how;
+        EXPECT_TRUE(tray->icon()->isVisible()) << way.how;
+
+        const auto scans = volumes->scans.size();
+        emit tray->icon()->activated(QSystemTrayIcon::Trigger);
+        EXPECT_TRUE(form->isVisible()) << way.how;
+        EXPECT_FALSE(form->isMinimized()) << way.how;
+        EXPECT_TRUE(form->model().OnDesktop) << way.how;
+        EXPECT_EQ(hide->text(), "Hide to tray") << way.how;
+        EXPECT_GT(volumes->scans.size(), scans) << way.how << ": no refresh at once";
+    }
+
+    trayHost = false;
+    tray->setAvailabilityProbe([&] { return trayHost; });
+    form->showMinimized();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isMinimized(); }, 2000))
+        << "minimised with no way back";
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->model().OnDesktop);
     EXPECT_EQ(hide->text(), "Hide to tray");
 }
 
