@@ -6,7 +6,7 @@
 namespace dravik {
 
 QUrl folderUrl(const QByteArray &path) {
-    return QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(path, "/"), QUrl::StrictMode);
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
 bool DesktopLauncher::openFolder(const QByteArray &path) {
