@@ -214,7 +214,7 @@ void FolderList::hideEvent(QHideEvent *event) {
     if (state_ == ListingState::Listing || state_ == ListingState::NotResponding) {
         lister_->abandon();
         abandoned_ = true;
-        wake_.stop();
+        scheduleWake(); // the lister still reaps its helper
     }
     QListWidget::hideEvent(event);
 }

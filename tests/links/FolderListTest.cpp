@@ -33,6 +33,7 @@ TEST_F(AddLinkFolders, AFolderThatNeverAnswersLeavesTheWindowAnsweringAndIsAband
     choose('D', drive_menu::AddLink);
     EXPECT_TRUE(addPanel().Panel18->isVisible());
     ASSERT_TRUE(late.wait(10000)) << "the list never said the folder does not answer";
+    clock.stop();
     EXPECT_GE(ticks, 10) << "the event loop stood still while the folder was read";
     EXPECT_EQ(folderLines(), QStringList({hung.path().c_str(), "alpha", "beta", "not responding"}));
     EXPECT_EQ(folderPaths().last(), QByteArray()) << "the note stands for no folder";
@@ -62,8 +63,11 @@ TEST_F(AddLinkFolders, AFolderThatNeverAnswersLeavesTheWindowAnsweringAndIsAband
     choose('C', drive_menu::AddLink);
     awaitListed();
     EXPECT_EQ(folderLines(), QStringList({root('C'), "Documents", "Music"}));
-    clock.stop();
+
+    // Once the drive lets them go, the two given up on are reaped while the window runs.
     hung.release();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lister().abandonedHelpers() == 0; }, 20000));
+    EXPECT_NE(::kill(stuck, 0), 0) << "the first stuck helper is still there";
 }
 
 TEST_F(AddLinkFolders, AFolderNamedInAnotherEncodingIsListedAndOpenedAsItsBytes) {
