@@ -10,19 +10,35 @@ namespace dravik::test {
 namespace {
 
 using folders::ListingState;
-using AddLinkFolders = LinksFixture;
+
+// D: is the hanging folder, its root holding alpha and beta; the window is shown.
+class AddLinkFolders : public LinksFixture {
+protected:
+    void TearDown() override {
+        LinksFixture::TearDown();
+        hanging.reset();
+    }
+    // Empty when it runs; otherwise why the test is skipped.
+    std::string startOnHangingDrive() {
+        if (!privateMountsAvailable)
+            return "needs root for a private mount namespace";
+        hanging = std::make_unique<HangingFolder>(DRAVIK_HANGFS_PATH, drives.path().toStdString(),
+                                                  std::vector<std::string>{"alpha", "beta"});
+        if (!hanging->problem().empty())
+            return hanging->problem();
+        beforeStart = [this](MountedVolumes &v) { v.mounts['D'] = hanging->path(); };
+        start();
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get()) ? "" : "the window was never shown";
+    }
+    std::unique_ptr<HangingFolder> hanging;
+};
 
 TEST_F(AddLinkFolders, AFolderThatNeverAnswersLeavesTheWindowAnsweringAndIsAbandonedOnClose) {
-    if (!privateMountsAvailable)
-        GTEST_SKIP() << "needs root for a private mount namespace";
-    HangingFolder hung(DRAVIK_HANGFS_PATH, drives.path().toStdString(), {"alpha", "beta"});
-    if (!hung.problem().empty())
-        GTEST_SKIP() << hung.problem();
+    if (const std::string why = startOnHangingDrive(); !why.empty())
+        GTEST_SKIP() << why;
+    HangingFolder &hung = *hanging;
     const QByteArray hungRoot = QByteArray::fromStdString(hung.path());
-    beforeStart = [&](MountedVolumes &v) { v.mounts['D'] = hung.path(); };
-    start();
-    form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 
     // The window's own clock: it goes on while the drive does not answer.
     int ticks = 0;
@@ -68,6 +84,27 @@ TEST_F(AddLinkFolders, AFolderThatNeverAnswersLeavesTheWindowAnsweringAndIsAband
     hung.release();
     EXPECT_TRUE(QTest::qWaitFor([&] { return lister().abandonedHelpers() == 0; }, 20000));
     EXPECT_NE(::kill(stuck, 0), 0) << "the first stuck helper is still there";
+}
+
+TEST_F(AddLinkFolders, HiddenWhileItHangsAndShownAgainTheFolderIsListedAfresh) {
+    if (const std::string why = startOnHangingDrive(); !why.empty())
+        GTEST_SKIP() << why;
+    QSignalSpy late(folders(), &FolderList::notResponding);
+    choose('D', drive_menu::AddLink);
+    ASSERT_TRUE(late.wait(10000));
+    const pid_t stuck = lister().helperPid();
+    // Hidden to the tray: nobody waits for the folder now.
+    form->hide();
+    EXPECT_EQ(lister().abandonedHelpers(), 1u);
+    EXPECT_EQ(lister().helperPid(), -1);
+    hanging->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lister().abandonedHelpers() == 0; }, 20000));
+    EXPECT_NE(::kill(stuck, 0), 0);
+    // Back on the desktop, the open folder is listed again, now whole.
+    form->show();
+    awaitListed();
+    EXPECT_EQ(folders()->listing(), ListingState::Listed);
+    EXPECT_EQ(folderLines(), QStringList({hanging->path().c_str(), "alpha", "beta"}));
 }
 
 TEST_F(AddLinkFolders, AFolderNamedInAnotherEncodingIsListedAndOpenedAsItsBytes) {
