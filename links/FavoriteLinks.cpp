@@ -107,6 +107,7 @@ void FavoriteLinks::showRemoveLink(int slot) {
 
 void FavoriteLinks::openFavorite(const QString &folder) {
     // Handed over as one file URL: blanks, quotes and leading dashes stay part of the path.
+    // The stored text's UTF-8 is the path's bytes for every name that is UTF-8.
     if (!s_.launcher->openFolder(folder.toUtf8()))
         s_.dialogs->showError(QStringLiteral("Dravik could not open the folder") + CR + folder);
 }
@@ -116,6 +117,7 @@ void FavoriteLinks::SpeedButton5Click() {
     const QByteArray bytes = add_.DirectoryListBox1->directory();
     if (n < 1 || n > DriveSlotCount || bytes.isEmpty())
         return;
+    // The drive's list holds text: a name that is not UTF-8 gets replacement characters here.
     const QString folder = QString::fromUtf8(bytes);
     s_.model->links(n).append(folder);
     RecreateMenu(n, folder);
