@@ -91,12 +91,14 @@ bool FolderList::setDirectory(const QByteArray &folder) {
 
 void FolderList::startListing() {
     abandoned_ = false;
-    // False: that folder's listing is still out (it may hang) and goes on.
+    // False: that folder's listing is still out (it may hang) and goes on, as it was.
     if (lister_->list(directory_)) {
         subfolders_.clear();
         problem_.clear();
+        state_ = ListingState::Listing; // how it went is told by the next news
+    } else {
+        state_ = lister_->state();
     }
-    state_ = ListingState::Listing;
     scheduleWake();
 }
 
