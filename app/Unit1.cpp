@@ -3,6 +3,7 @@
 #include "links/FavoriteLinks.h"
 #include "links/LabelEditors.h"
 #include "platform/door/HelperDoor.h"
+#include "platform/folders/HelperLister.h"
 #include "platform/system/ActivationTracker.h"
 #include "platform/system/ToolWindowHints.h"
 #include "platform/system/WindowShape.h"
@@ -35,13 +36,16 @@ namespace dravik {
 
 TForm1::TForm1(TForm1Services services)
     : volumes_(std::move(services.volumes)), dialogs_(std::move(services.dialogs)),
-      launcher_(std::move(services.launcher)), door_(std::move(services.door)) {
+      launcher_(std::move(services.launcher)), door_(std::move(services.door)),
+      lister_(std::move(services.lister)) {
     if (!dialogs_)
         dialogs_ = std::make_unique<QtDialogs>(this);
     if (!launcher_)
         launcher_ = std::make_unique<DesktopLauncher>();
     if (!door_)
         door_ = std::make_unique<HelperDoor>();
+    if (!lister_)
+        lister_ = std::make_unique<folders::HelperLister>();
     FormCreate();
 }
 
@@ -124,13 +128,13 @@ void TForm1::wireLinks() {
              strip_->disks();
              strip_->hides();
          }});
-    links_ = new FavoriteLinks({this, &model_, dialogs_.get(), launcher_.get(),
-                                mainMenu_->PopupMenu1(), &strip_->handlers(),
-                                [this](int slot) {
-                                    return QString::fromStdString(
-                                        volumes_->mountPoint(driveLetter(slot)));
-                                },
-                                [editors = labelEditors_](int slot) { editors->open(slot); }});
+    links_ = new FavoriteLinks(
+        {this, &model_, dialogs_.get(), launcher_.get(), mainMenu_->PopupMenu1(),
+         &strip_->handlers(),
+         [this](int slot) {
+             return QByteArray::fromStdString(volumes_->mountPoint(driveLetter(slot)));
+         },
+         [editors = labelEditors_](int slot) { editors->open(slot); }, std::move(lister_)});
     labelEditors_->bindTo(strip_->handlers());
 }
 

@@ -3,6 +3,7 @@
 // It wires the rooms; their handlers live on their own objects.
 #include "model/AppModel.h"
 #include "platform/door/OpticalDoor.h"
+#include "platform/folders/FolderLister.h"
 #include "platform/shell/Launcher.h"
 #include "platform/volumes/VolumeQueries.h"
 #include "platform/widgets/Dialogs.h"
@@ -36,9 +37,10 @@ class WindowShape;
 // What the window is given from outside, so tests can hand in doubles.
 struct TForm1Services {
     std::unique_ptr<volumes::VolumeQueries> volumes;
-    std::unique_ptr<Dialogs> dialogs;            // null: Qt's own dialogs
-    std::unique_ptr<Launcher> launcher;          // null: the desktop's own
-    std::unique_ptr<OpticalDoor> door = nullptr; // null: the dravik-door helper
+    std::unique_ptr<Dialogs> dialogs;                        // null: Qt's own dialogs
+    std::unique_ptr<Launcher> launcher;                      // null: the desktop's own
+    std::unique_ptr<OpticalDoor> door = nullptr;             // null: the dravik-door helper
+    std::unique_ptr<folders::FolderLister> lister = nullptr; // null: the dravik-lister helper
 };
 
 class TForm1 : public QWidget {
@@ -93,6 +95,7 @@ private:
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Launcher> launcher_;
     std::unique_ptr<OpticalDoor> door_;
+    std::unique_ptr<folders::FolderLister> lister_; // until wireLinks hands it to the folder list
     std::unique_ptr<Transparency> transparency_;
     std::unique_ptr<SetupPanel> setup_;
     std::unique_ptr<SettingsStore> settings_;

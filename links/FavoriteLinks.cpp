@@ -20,7 +20,7 @@ const QChar CR(u'\r');
 
 FavoriteLinks::FavoriteLinks(FavoriteLinksServices services)
     : QObject(services.form), s_(std::move(services)) {
-    add_ = buildAddLinkPanel(s_.form, s_.PopupMenu1, *s_.drag);
+    add_ = buildAddLinkPanel(s_.form, s_.PopupMenu1, *s_.drag, std::move(s_.lister));
     remove_ = buildRemoveLinkPanel(s_.form, s_.PopupMenu1, *s_.drag);
     connect(add_.SpeedButton5, &QAbstractButton::clicked, this, &FavoriteLinks::SpeedButton5Click);
     connect(add_.SpeedButton4, &QAbstractButton::clicked, this, &FavoriteLinks::SpeedButton4Click);
@@ -79,7 +79,7 @@ void FavoriteLinks::showAddLink(int slot) {
     // A drive the last scan could not read (its row shows no size) may hang a listing too.
     const auto *size = rowControl<FrameworkLabel>(s_.form, row::LSize, slot);
     const bool answered = size && !size->text().isEmpty();
-    const QString root = answered && s_.driveRoot ? s_.driveRoot(slot) : QString();
+    const QByteArray root = answered && s_.driveRoot ? s_.driveRoot(slot) : QByteArray();
     FolderList *folders = add_.DirectoryListBox1;
     folders->setDrive(root);
     if (root.isEmpty()) {
@@ -107,15 +107,18 @@ void FavoriteLinks::showRemoveLink(int slot) {
 
 void FavoriteLinks::openFavorite(const QString &folder) {
     // Handed over as one file URL: blanks, quotes and leading dashes stay part of the path.
-    if (!s_.launcher->openFolder(folder))
+    // The stored text's UTF-8 is the path's bytes for every name that is UTF-8.
+    if (!s_.launcher->openFolder(folder.toUtf8()))
         s_.dialogs->showError(QStringLiteral("Dravik could not open the folder") + CR + folder);
 }
 
 void FavoriteLinks::SpeedButton5Click() {
     const int n = slotHeldBy(add_.Label11);
-    const QString folder = add_.DirectoryListBox1->directory();
-    if (n < 1 || n > DriveSlotCount || folder.isEmpty())
+    const QByteArray bytes = add_.DirectoryListBox1->directory();
+    if (n < 1 || n > DriveSlotCount || bytes.isEmpty())
         return;
+    // The drive's list holds text: a name that is not UTF-8 gets replacement characters here.
+    const QString folder = QString::fromUtf8(bytes);
     s_.model->links(n).append(folder);
     RecreateMenu(n, folder);
 }

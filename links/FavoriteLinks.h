@@ -6,8 +6,10 @@
 #include "links/LinkPanels.h"
 #include "strip/DriveRows.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <functional>
+#include <memory>
 
 namespace dravik {
 
@@ -23,10 +25,12 @@ struct FavoriteLinksServices {
     Launcher *launcher = nullptr;
     QMenu *PopupMenu1 = nullptr;
     const RowHandlers *drag = nullptr; // the window drag's handlers, for the panels' faces
-    // Where a drive's folders start (its mount point); empty when it has none.
-    std::function<QString(int slot)> driveRoot;
+    // Where a drive's folders start (its mount point, as bytes); empty when it has none.
+    std::function<QByteArray(int slot)> driveRoot;
     // "Change Label": the label editor of the slot opens.
     std::function<void(int slot)> openLabelEditor;
+    // What the Add Link panel's folder list lists through.
+    std::unique_ptr<folders::FolderLister> lister;
 };
 
 class FavoriteLinks : public QObject {

@@ -122,14 +122,15 @@ int slotHeldBy(const FrameworkLabel *label) {
     return ok ? n : 0;
 }
 
-AddLinkPanel buildAddLinkPanel(QWidget *form, QMenu *PopupMenu1, const RowHandlers &drag) {
+AddLinkPanel buildAddLinkPanel(QWidget *form, QMenu *PopupMenu1, const RowHandlers &drag,
+                               std::unique_ptr<folders::FolderLister> lister) {
     AddLinkPanel p;
     p.Panel18 = makePanel(form, "Panel18", QStringLiteral("Add Link"));
     p.Shape1 = makeShapes(p.Panel18, "Shape2", "Shape1", drag);
     makeTitle(p.Panel18, "Label8", "Label9", QStringLiteral("Add Folder to Favorite Links"),
               {17, 5}, PopupMenu1, drag);
 
-    p.DirectoryListBox1 = new FolderList(p.Panel18);
+    p.DirectoryListBox1 = new FolderList(std::move(lister), p.Panel18);
     p.DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     p.DirectoryListBox1->setAccessibleName(QStringLiteral("Folders"));
     p.DirectoryListBox1->setAccessibleDescription(

@@ -2,7 +2,10 @@
 // The two link panels, children of the main window, hidden until a drive menu shows one:
 // Add Link (Panel18: the drive's folders) and Remove Link (Panel19: its favourites). The
 // window owns the widgets; these structs only point at them.
+#include "platform/folders/FolderLister.h"
+
 #include <QString>
+#include <memory>
 
 class QListWidget;
 class QMenu;
@@ -37,8 +40,9 @@ struct RemoveLinkPanel {
 
 // The faces, titles and shadow labels start a window drag through drag's handlers (called
 // when the event happens, so drag must outlive the panels' events); the titles and shadow
-// labels offer PopupMenu1.
-AddLinkPanel buildAddLinkPanel(QWidget *form, QMenu *PopupMenu1, const RowHandlers &drag);
+// labels offer PopupMenu1. The folder list lists through lister.
+AddLinkPanel buildAddLinkPanel(QWidget *form, QMenu *PopupMenu1, const RowHandlers &drag,
+                               std::unique_ptr<folders::FolderLister> lister);
 RemoveLinkPanel buildRemoveLinkPanel(QWidget *form, QMenu *PopupMenu1, const RowHandlers &drag);
 
 // The number a slot label holds (0 when none).

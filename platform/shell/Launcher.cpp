@@ -5,10 +5,14 @@
 
 namespace dravik {
 
-bool DesktopLauncher::openFolder(const QString &path) {
-    if (path.isEmpty())
+QUrl folderUrl(const QByteArray &path) {
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+bool DesktopLauncher::openFolder(const QByteArray &path) {
+    if (!path.startsWith('/'))
         return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return QDesktopServices::openUrl(folderUrl(path));
 }
 
 bool DesktopLauncher::openUri(const QString &uri) {

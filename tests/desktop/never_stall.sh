@@ -65,6 +65,55 @@ check_ping_hang() {
     note "worst ping answer: $one ms as one drive began to hang, $worst ms as five did ($answered of $sent answered)"
 }
 
+# "Add Link" on a drive whose folder read never answers: the window answers every ping within
+# 150 ms throughout, the panel lists what came and "not responding", and closing the panel
+# gives up the stuck lister, which is reaped once the drive lets it go.
+check_folder_hang() {
+    in_private_mounts
+    [[ -x "${DRAVIK_PING_WATCH:-}" ]] || { echo "SKIP: ping_watch is not built" >&2; exit $SKIP; }
+    require_tools python3 pgrep
+    start_session
+    start_atspi
+    # The hanging drive is D:, the second row.
+    printf '%s\n' 'Windows Registry Editor Version 5.00' '' \
+        '[HKEY_LOCAL_MACHINE\SYSTEM\MountedDevices]' "\"\\\\DosDevices\\\\D:\"=\"mnt:$work/hung1\"" '' \
+        >"$DRAVIK_REGISTRY"
+    printf '%s\n' alpha beta >"$work/hang1.flag.folders"
+    touch "$work/hang1.flag.readdir"
+    mount_hangfs 1
+    expected_corner
+    start_gadget
+    wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
+    sleep 1.5
+
+    ping_for 5
+    sleep 0.5
+    # Right click on D:'s type icon (row 2: 15 x 15 at 248,20), then "Add Link" from the bottom.
+    xdotool mousemove $((ex + 255)) $((ey + 27)) click 3
+    wait_until 3 menu_window || fail "no drive menu opened on a right click on D:'s type icon"
+    sleep 0.3
+    xdotool key Up Up Up Return
+    ping_result
+    ((worst <= 150)) || fail "a ping waited $worst ms while Add Link listed a folder that never answers"
+    local listing=$worst
+    grep -q read "$work/hang1.flag.hanging" 2>/dev/null || fail "the drive's folder was never read"
+    local lister
+    lister=$(pgrep -P "$gadget_pid" -x dravik-lister | head -1)
+    [[ -n "$lister" ]] || fail "no dravik-lister under the gadget"
+    "$atspi" "$here/atspi_text.py" "not responding" 5 || fail "the panel does not say the folder is not responding"
+    "$atspi" "$here/atspi_text.py" "beta" 1 || fail "the folders that came are not listed"
+
+    # "hide Add Link" (61,311, 121 x 17): the stuck lister is given up.
+    ping_for 2
+    xdotool mousemove $((ex + 121)) $((ey + 319)) click 1
+    ping_result
+    ((worst <= 150)) || fail "a ping waited $worst ms as the panel closed"
+    rm -f "$work/hang1.flag.readdir"
+    wait_until 15 bash -c "! kill -0 $lister" || fail "the stuck lister $lister was not ended and reaped"
+    kill -0 "$gadget_pid" 2>/dev/null || fail "the gadget ended"
+    note "worst ping answer: $listing ms while the folder hung, $worst ms as the panel closed; lister $lister given up and reaped once the drive let it go"
+}
+
 # Milliseconds from launch to the window mapped; the gadget is ended again.
 time_to_map() {
     local started pid

@@ -70,37 +70,37 @@ TEST_F(AddLink, FolderListStartsAtTheDrivesMountPointAndKeepsItsPlace) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     choose('C', drive_menu::AddLink);
     FolderList *list = folders();
-    EXPECT_EQ(list->drive(), root('C'));
-    EXPECT_EQ(list->directory(), root('C'));
-    QStringList shown;
-    for (int i = 0; i < list->count(); ++i)
-        shown << FolderList::folderOf(list->item(i));
-    EXPECT_EQ(shown, QStringList({root('C'), root('C') + "/Documents", root('C') + "/Music"}));
+    EXPECT_EQ(list->drive(), rootBytes('C'));
+    EXPECT_EQ(list->directory(), rootBytes('C'));
+    awaitListed();
+    EXPECT_EQ(folderPaths(), QList<QByteArray>({rootBytes('C'), rootBytes('C') + "/Documents",
+                                                rootBytes('C') + "/Music"}));
 
     // A single click highlights; only a double click opens.
     QListWidgetItem *documents = list->item(1);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(documents).center());
     EXPECT_EQ(list->currentItem(), documents);
-    EXPECT_EQ(list->directory(), root('C'));
+    EXPECT_EQ(list->directory(), rootBytes('C'));
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {},
                        list->visualItemRect(documents).center());
-    EXPECT_EQ(list->directory(), root('C') + "/Documents");
+    EXPECT_EQ(list->directory(), rootBytes('C') + "/Documents");
+    awaitListed();
     // Enter opens the highlighted line too.
     list->setCurrentRow(list->count() - 1); // Letters
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(list->directory(), root('C') + "/Documents/Letters");
+    EXPECT_EQ(list->directory(), rootBytes('C') + "/Documents/Letters");
     // Nothing outside the drive can be opened.
-    EXPECT_FALSE(list->setDirectory(root('D')));
-    EXPECT_FALSE(list->setDirectory(root('C') + "x"));
-    EXPECT_EQ(list->directory(), root('C') + "/Documents/Letters");
+    EXPECT_FALSE(list->setDirectory(rootBytes('D')));
+    EXPECT_FALSE(list->setDirectory(rootBytes('C') + "x"));
+    EXPECT_EQ(list->directory(), rootBytes('C') + "/Documents/Letters");
 
     // The same drive again stays where it was; another one starts at its root.
     addPanel().SpeedButton4->click();
     choose('C', drive_menu::AddLink);
-    EXPECT_EQ(list->directory(), root('C') + "/Documents/Letters");
+    EXPECT_EQ(list->directory(), rootBytes('C') + "/Documents/Letters");
     choose('D', drive_menu::AddLink);
-    EXPECT_EQ(list->directory(), root('D'));
+    EXPECT_EQ(list->directory(), rootBytes('D'));
     EXPECT_EQ(addPanel().Label11->text(), "2");
 }
 
@@ -236,7 +236,7 @@ TEST_F(AddLink, ADriveThatIsNotReadySaysSoAndAddsNothing) {
     form->refresh();
     choose('D', drive_menu::AddLink);
     EXPECT_TRUE(addPanel().SpeedButton5->isEnabled());
-    EXPECT_EQ(folders()->directory(), root('D'));
+    EXPECT_EQ(folders()->directory(), rootBytes('D'));
 }
 
 TEST_F(AddLink, ARefusedStoreWriteIsToldOnceAndUndone) {

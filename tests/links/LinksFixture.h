@@ -9,6 +9,7 @@
 #include "links/LabelEditors.h"
 #include "links/LinkValues.h"
 #include "links/PanelControls.h"
+#include "platform/folders/HelperLister.h"
 #include "platform/registry/Registry.h"
 #include "platform/widgets/CanvasImage.h"
 #include "platform/widgets/FrameworkLabel.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -51,8 +53,9 @@ public:
 
 class RecordingLauncher : public Launcher {
 public:
-    bool openFolder(const QString &path) override {
-        folders << path;
+    bool openFolder(const QByteArray &path) override {
+        folders << QString::fromUtf8(path);
+        folderBytes << path;
         return works;
     }
     bool openUri(const QString &uri) override {
@@ -60,6 +63,7 @@ public:
         return works;
     }
     QStringList folders, uris;
+    QList<QByteArray> folderBytes; // as handed over
     bool works = true;
 };
 
@@ -114,6 +118,7 @@ protected:
         services.volumes = std::move(v);
         services.dialogs = std::move(d);
         services.launcher = std::move(l);
+        services.lister = std::make_unique<folders::HelperLister>(DRAVIK_LISTER_PATH);
         form = std::make_unique<TForm1>(std::move(services));
         form->refresh();
     }
@@ -122,6 +127,7 @@ protected:
         start();
     }
     QString root(char letter) const { return drives.filePath(QString(QLatin1Char(letter))); }
+    QByteArray rootBytes(char letter) const { return root(letter).toUtf8(); }
     static int slotOf(char letter) { return int(letter - 'C') + 1; }
 
     // The store as a file with these drive values, written before start().
@@ -190,6 +196,31 @@ protected:
     const AddLinkPanel &addPanel() const { return links().addLinkPanel(); }
     const RemoveLinkPanel &removePanel() const { return links().removeLinkPanel(); }
     FolderList *folders() const { return addPanel().DirectoryListBox1; }
+    folders::HelperLister &lister() const {
+        return dynamic_cast<folders::HelperLister &>(folders()->lister());
+    }
+    // Until the open folder's subfolders have all arrived (or it cannot be read).
+    void awaitListed() const {
+        using folders::ListingState;
+        const ListingState s = folders()->listing();
+        if (s == ListingState::Listed || s == ListingState::Gone || s == ListingState::Failed)
+            return;
+        QSignalSpy listed(folders(), &FolderList::listed);
+        ASSERT_TRUE(listed.wait(10000)) << "the folder list never finished listing";
+    }
+    // The lines of the folder list as shown, and the folders they stand for.
+    QStringList folderLines() const {
+        QStringList out;
+        for (int i = 0; i < folders()->count(); ++i)
+            out << folders()->item(i)->text().trimmed();
+        return out;
+    }
+    QList<QByteArray> folderPaths() const {
+        QList<QByteArray> out;
+        for (int i = 0; i < folders()->count(); ++i)
+            out << FolderList::folderOf(folders()->item(i));
+        return out;
+    }
     QStringList listRows() const {
         QStringList out;
         for (int i = 0; i < removePanel().ListBox1->count(); ++i)
@@ -200,7 +231,7 @@ protected:
     // "Add Link" on the drive, the folder opened in the list, "Add to Favorite Links".
     void addFavorite(char letter, const QString &folder) {
         choose(letter, drive_menu::AddLink);
-        ASSERT_TRUE(folders()->setDirectory(folder)) << folder.toStdString();
+        ASSERT_TRUE(folders()->setDirectory(folder.toUtf8())) << folder.toStdString();
         addPanel().SpeedButton5->click();
     }
     void removeRow(char letter, int row) {

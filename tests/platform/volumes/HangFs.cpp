@@ -2,6 +2,9 @@
 // while a flag file exists. Usage: dravik-test-hangfs <flag file> <mount point> -f
 // Its sizes are 1000 blocks of 4096 bytes, 600 free, 500 available, unless a file named
 // <flag file>.sizes holds "fragment-size blocks free available" to report instead.
+// The root holds the folders named in <flag file>.folders, one a line; while a file named
+// <flag file>.readdir exists, a read of the root brings them and then no more answers; each
+// read that hangs adds a line to <flag file>.hanging as it begins to.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -12,13 +15,26 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string flagFile;
 
+std::vector<std::string> rootFolders() {
+    std::vector<std::string> names{".", ".."};
+    std::ifstream in(flagFile + ".folders");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            names.push_back(line);
+    return names;
+}
+
 int getAttr(const char *path, struct stat *st, fuse_file_info *) {
-    if (std::strcmp(path, "/") != 0)
+    bool known = std::strcmp(path, "/") == 0;
+    for (const std::string &name : rootFolders())
+        known = known || "/" + name == path;
+    if (!known)
         return -ENOENT;
     std::memset(st, 0, sizeof *st);
     st->st_mode = S_IFDIR | 0755;
@@ -26,12 +42,26 @@ int getAttr(const char *path, struct stat *st, fuse_file_info *) {
     return 0;
 }
 
-int readDir(const char *path, void *buf, fuse_fill_dir_t fill, off_t, fuse_file_info *,
+// Every entry carries its offset, so the kernel comes back for more after the last one: the
+// read that hangs is that one.
+int readDir(const char *path, void *buf, fuse_fill_dir_t fill, off_t offset, fuse_file_info *,
             fuse_readdir_flags) {
     if (std::strcmp(path, "/") != 0)
-        return -ENOENT;
-    fill(buf, ".", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
-    fill(buf, "..", nullptr, 0, static_cast<fuse_fill_dir_flags>(0));
+        return 0;
+    const std::vector<std::string> names = rootFolders();
+    if (offset >= static_cast<off_t>(names.size())) {
+        if (::access((flagFile + ".readdir").c_str(), F_OK) == 0)
+            std::ofstream(flagFile + ".hanging", std::ios::app) << "read\n";
+        while (::access((flagFile + ".readdir").c_str(), F_OK) == 0)
+            ::usleep(5000);
+        return 0;
+    }
+    struct stat st {};
+    st.st_mode = S_IFDIR | 0755;
+    for (size_t i = static_cast<size_t>(offset); i < names.size(); ++i)
+        if (fill(buf, names[i].c_str(), &st, static_cast<off_t>(i + 1),
+                 static_cast<fuse_fill_dir_flags>(0)) != 0)
+            break;
     return 0;
 }
 
