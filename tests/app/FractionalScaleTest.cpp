@@ -1,0 +1,185 @@
+// The main window on a screen scaled by a fraction (QT_SCALE_FACTOR 1.25, 1.5 or 1.75; also
+// run at 1 for the design's own pixels): it paints without Qt's complaints, the free size
+// keeps its gap to the unit letter, and a bar's frame is as thick on every side.
+#include "tests/window/WindowFixture.h"
+
+#include "platform/widgets/CanvasImage.h"
+#include "platform/widgets/FrameworkLabel.h"
+#include "strip/DriveRows.h"
+#include "window/panels/SlidePanels.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <cmath>
+
+namespace dravik::test {
+namespace {
+
+// What Qt says while the window paints; the painting faults among it.
+QStringList heard;
+QtMessageHandler previousHandler = nullptr;
+
+void listen(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    heard << message;
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+bool isPaintingFault(const QString &message) {
+    return message.contains(QStringLiteral("Recursive repaint")) ||
+           message.contains(QStringLiteral("engine == 0")) ||
+           message.contains(QStringLiteral("paintEngine: Should no longer be called"));
+}
+
+class FractionalScale : public WindowFixture {
+protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        heard.clear();
+        previousHandler = qInstallMessageHandler(listen);
+        auto v = std::make_unique<MountedVolumes>();
+        v->drives['C'] = ::dravik::testing::FakeDrive{}; // 1,000 of 4,000 bytes free
+        start(std::move(v));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->refresh();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        qInstallMessageHandler(previousHandler);
+        WindowFixture::TearDown();
+    }
+
+    qreal scale() const { return form->devicePixelRatio(); }
+    // What the window puts on the screen, in screen pixels.
+    QImage screen() const {
+        form->repaint();
+        return form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The screen pixels a layout rectangle covers.
+    QRect onScreen(const QRect &layout) const {
+        const qreal s = scale();
+        const int left = int(std::lround(layout.left() * s)),
+                  top = int(std::lround(layout.top() * s));
+        const int right = int(std::lround((layout.left() + layout.width()) * s));
+        const int bottom = int(std::lround((layout.top() + layout.height()) * s));
+        return {left, top, right - left, bottom - top};
+    }
+};
+
+TEST_F(FractionalScale, PaintsWithoutQtsComplaints) {
+    EXPECT_EQ(scale(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+    // Shown, refreshed, a panel slid open and closed: every kind of repaint the rows see.
+    form->slidePanels().About1Click();
+    while (form->slidePanels().timer2().isActive())
+        form->slidePanels().Timer2Timer();
+    form->slidePanels().SpeedButton1Click();
+    while (form->slidePanels().timer3().isActive())
+        form->slidePanels().Timer3Timer();
+    form->refresh();
+    (void)screen();
+    QStringList faults;
+    for (const QString &message : heard)
+        if (isPaintingFault(message))
+            faults << message;
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The first inked column of a label's text and one past its last, in layout pixels, as an
+// unscaled screen shows it.
+std::pair<int, int> inkColumns(const FrameworkLabel *label) {
+    QImage image(label->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setFont(label->font());
+    painter.setPen(Qt::black);
+    painter.drawText(image.rect(), int(label->alignment()) | Qt::AlignTop | Qt::TextSingleLine,
+                     label->text());
+    painter.end();
+    int first = image.width(), end = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y))) {
+                first = std::min(first, x);
+                end = std::max(end, x + 1);
+            }
+    return {first, end};
+}
+
+// Runs of `colour` from each end of a line of pixels.
+int runFrom(const QImage &image, QPoint start, QPoint step, QRgb colour, int limit) {
+    int n = 0;
+    for (QPoint p = start; n < limit && image.valid(p) && image.pixel(p) == colour; p += step)
+        ++n;
+    return n;
+}
+
+TEST_F(FractionalScale, ABarsFrameIsAsThickOnEverySide) {
+    auto *bar = rowControl<CanvasImage>(form.get(), row::Im, 1);
+    ASSERT_NE(bar, nullptr);
+    const QImage shot = screen();
+    const QRect r = onScreen(bar->geometry());
+    const QRgb frame = toQColor(form->model().settings.BorderColor).rgb();
+    const QPoint middle = r.center();
+    // The frame's outer edges as painted, looked for a pixel either side of the layout's.
+    auto outer = [&](QPoint from, QPoint step) {
+        for (int n = 0; n < 3; ++n, from += step)
+            if (shot.valid(from) && shot.pixel(from) == frame)
+                return from;
+        return from;
+    };
+    const QPoint leftEdge = outer({r.left() - 1, middle.y()}, {1, 0});
+    const QPoint rightEdge = outer({r.right() + 1, middle.y()}, {-1, 0});
+    const QPoint topEdge = outer({middle.x(), r.top() - 1}, {0, 1});
+    const QPoint bottomEdge = outer({middle.x(), r.bottom() + 1}, {0, -1});
+    const int left = runFrom(shot, leftEdge, {1, 0}, frame, r.width());
+    const int right = runFrom(shot, rightEdge, {-1, 0}, frame, r.width());
+    const int top = runFrom(shot, topEdge, {0, 1}, frame, r.height());
+    const int bottom = runFrom(shot, bottomEdge, {0, -1}, frame, r.height());
+    // One layout pixel: as many screen pixels as the scale rounds to, on every side.
+    const int thick = std::max(1, int(std::lround(scale())));
+    EXPECT_EQ(left, thick) << "left";
+    EXPECT_EQ(right, thick) << "right";
+    EXPECT_EQ(top, thick) << "top";
+    EXPECT_EQ(bottom, thick) << "bottom";
+}
+
+TEST_F(FractionalScale, TheFreeSizeKeepsItsGapToTheUnitLetter) {
+    auto *size = rowControl<FrameworkLabel>(form.get(), row::LSize, 1);
+    auto *shadow = rowControl<FrameworkLabel>(form.get(), row::LSizeShad, 1);
+    auto *unit = rowControl<FrameworkLabel>(form.get(), row::LSizeByte, 1);
+    ASSERT_TRUE(size && shadow && unit);
+    ASSERT_EQ(size->text(), "1,000");
+    const QImage shot = screen();
+    const QRgb digits = size->fontColor().rgb(), shade = shadow->fontColor().rgb(),
+               letter = unit->fontColor().rgb();
+    // The rightmost digit pixel (front or shadow) and the leftmost pixel of the unit letter,
+    // on the row's line.
+    const QRect line = onScreen(QRect(size->x(), size->y(), unit->x() + unit->width() - size->x(),
+                                      shadow->y() + shadow->height() - size->y()));
+    int digitsEnd = -1, letterStart = shot.width();
+    for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x = line.left(); x <= line.right(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if ((p == digits || p == shade) && x < onScreen(unit->geometry()).left())
+                digitsEnd = std::max(digitsEnd, x);
+            if (p == letter)
+                letterStart = std::min(letterStart, x);
+        }
+    ASSERT_GE(digitsEnd, 0) << "no digits seen";
+    ASSERT_LT(letterStart, shot.width()) << "no unit letter seen";
+    // The design's gap between the shadow's last column and the letter's first, in layout
+    // pixels, grown with the screen; each glyph's edge may round a screen pixel inwards, as
+    // the fonts are drawn at the screen's size.
+    const int designGap =
+        (unit->x() + inkColumns(unit).first) - (shadow->x() + inkColumns(shadow).second);
+    const int gap = letterStart - digitsEnd - 1;
+    EXPECT_GE(gap, int(std::floor(designGap * scale())) - 2)
+        << "design gap " << designGap << " layout pixels";
+}
+
+} // namespace
+} // namespace dravik::test
