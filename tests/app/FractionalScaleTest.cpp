@@ -5,6 +5,7 @@
 
 #include "platform/widgets/CanvasImage.h"
 #include "platform/widgets/FrameworkLabel.h"
+#include "settings/SetupActions.h"
 #include "strip/DriveRows.h"
 #include "window/panels/SlidePanels.h"
 
@@ -152,33 +153,45 @@ TEST_F(FractionalScale, TheFreeSizeKeepsItsGapToTheUnitLetter) {
     auto *shadow = rowControl<FrameworkLabel>(form.get(), row::LSizeShad, 1);
     auto *unit = rowControl<FrameworkLabel>(form.get(), row::LSizeByte, 1);
     ASSERT_TRUE(size && shadow && unit);
-    ASSERT_EQ(size->text(), "1,000");
-    const QImage shot = screen();
-    const QRgb digits = size->fontColor().rgb(), shade = shadow->fontColor().rgb(),
-               letter = unit->fontColor().rgb();
-    // The rightmost digit pixel (front or shadow) and the leftmost pixel of the unit letter,
-    // on the row's line.
-    const QRect line = onScreen(QRect(size->x(), size->y(), unit->x() + unit->width() - size->x(),
-                                      shadow->y() + shadow->height() - size->y()));
-    int digitsEnd = -1, letterStart = shot.width();
-    for (int y = line.top(); y <= line.bottom(); ++y)
-        for (int x = line.left(); x <= line.right(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            if ((p == digits || p == shade) && x < onScreen(unit->geometry()).left())
-                digitsEnd = std::max(digitsEnd, x);
-            if (p == letter)
-                letterStart = std::min(letterStart, x);
+    // Every unit letter after sizes ending in each digit.
+    const std::uint64_t sizes[] = {1000,       1234567891,  98765432102, 123456783,   4567890124,
+                                   5678901235, 10987654326, 2222222227,  33333333338, 4444444449};
+    for (int unitStep = 0; unitStep < 4; ++unitStep) {
+        for (std::uint64_t free : sizes) {
+            volumes->drives['C'].space = volumes::FreeSpace{free, 100000000000ULL};
+            form->refresh();
+            const QImage shot = screen();
+            const QRgb digits = size->fontColor().rgb(), shade = shadow->fontColor().rgb(),
+                       letter = unit->fontColor().rgb();
+            // The rightmost digit pixel (front or shadow) and the leftmost pixel of the unit
+            // letter, on the row's line.
+            const QRect line =
+                onScreen(QRect(size->x(), size->y(), unit->x() + unit->width() - size->x(),
+                               shadow->y() + shadow->height() - size->y()));
+            const int unitLeft = onScreen(unit->geometry()).left();
+            int digitsEnd = -1, letterStart = shot.width();
+            for (int y = line.top(); y <= line.bottom(); ++y)
+                for (int x = line.left(); x <= line.right(); ++x) {
+                    const QRgb p = shot.pixel(x, y);
+                    if ((p == digits || p == shade) && x < unitLeft)
+                        digitsEnd = std::max(digitsEnd, x);
+                    if (p == letter)
+                        letterStart = std::min(letterStart, x);
+                }
+            const std::string what = (size->text() + QLatin1Char(' ') + unit->text()).toStdString();
+            ASSERT_GE(digitsEnd, 0) << "no digits seen: " << what;
+            ASSERT_LT(letterStart, shot.width()) << "no unit letter seen: " << what;
+            // The design's gap between the shadow's last column and the letter's first, in
+            // layout pixels, grown with the screen; each glyph's edge may round a screen pixel
+            // inwards, as the fonts are drawn at the screen's size.
+            const int designGap =
+                (unit->x() + inkColumns(unit).first) - (shadow->x() + inkColumns(shadow).second);
+            const int gap = letterStart - digitsEnd - 1;
+            EXPECT_GE(gap, int(std::floor(designGap * scale())) - 2)
+                << what << ": design gap " << designGap << " layout pixels";
         }
-    ASSERT_GE(digitsEnd, 0) << "no digits seen";
-    ASSERT_LT(letterStart, shot.width()) << "no unit letter seen";
-    // The design's gap between the shadow's last column and the letter's first, in layout
-    // pixels, grown with the screen; each glyph's edge may round a screen pixel inwards, as
-    // the fonts are drawn at the screen's size.
-    const int designGap =
-        (unit->x() + inkColumns(unit).first) - (shadow->x() + inkColumns(shadow).second);
-    const int gap = letterStart - digitsEnd - 1;
-    EXPECT_GE(gap, int(std::floor(designGap * scale())) - 2)
-        << "design gap " << designGap << " layout pixels";
+        form->setupActions().Panel15Click();
+    }
 }
 
 } // namespace
