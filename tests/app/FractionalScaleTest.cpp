@@ -1,6 +1,7 @@
 // The main window on a screen scaled by a fraction (QT_SCALE_FACTOR 1.25, 1.5 or 1.75; also
 // run at 1 for the design's own pixels): it paints without Qt's complaints, the free size
-// keeps its gap to the unit letter, and a bar's frame is as thick on every side.
+// keeps its gap to the unit letter, and a bar's frame is as thick on every side. The desktop
+// checks run it on X11 too, where the screen shows what the repaints left.
 #include "tests/window/WindowFixture.h"
 
 #include "platform/widgets/CanvasImage.h"
@@ -55,10 +56,16 @@ protected:
     }
 
     qreal scale() const { return form->devicePixelRatio(); }
-    // What the window puts on the screen, in screen pixels.
+    // What the window puts on the screen, in screen pixels. Only a real window system shows
+    // what the repaints left: the offscreen platform keeps a scaled window's pixels in a store
+    // of its unscaled size, so there the window is rendered afresh instead.
     QImage screen() const {
         form->repaint();
-        return form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QApplication::processEvents();
+        const QPixmap shot = QGuiApplication::platformName() == QStringLiteral("xcb")
+                                 ? form->windowHandle()->screen()->grabWindow(form->winId())
+                                 : form->grab();
+        return shot.toImage().convertToFormat(QImage::Format_RGB32);
     }
     // The screen pixels a layout rectangle covers.
     QRect onScreen(const QRect &layout) const {
@@ -152,7 +159,8 @@ TEST_F(FractionalScale, TheFreeSizeKeepsItsGapToTheUnitLetter) {
     auto *size = rowControl<FrameworkLabel>(form.get(), row::LSize, 1);
     auto *shadow = rowControl<FrameworkLabel>(form.get(), row::LSizeShad, 1);
     auto *unit = rowControl<FrameworkLabel>(form.get(), row::LSizeByte, 1);
-    ASSERT_TRUE(size && shadow && unit);
+    auto *bar = rowControl<CanvasImage>(form.get(), row::Im, 1);
+    ASSERT_TRUE(size && shadow && unit && bar);
     // Every unit letter after sizes ending in each digit.
     const std::uint64_t sizes[] = {1000,       1234567891,  98765432102, 123456783,   4567890124,
                                    5678901235, 10987654326, 2222222227,  33333333338, 4444444449};
@@ -164,10 +172,9 @@ TEST_F(FractionalScale, TheFreeSizeKeepsItsGapToTheUnitLetter) {
             const QRgb digits = size->fontColor().rgb(), shade = shadow->fontColor().rgb(),
                        letter = unit->fontColor().rgb();
             // The rightmost digit pixel (front or shadow) and the leftmost pixel of the unit
-            // letter, on the row's line.
-            const QRect line =
-                onScreen(QRect(size->x(), size->y(), unit->x() + unit->width() - size->x(),
-                               shadow->y() + shadow->height() - size->y()));
+            // letter, inside the bar they are drawn over (beyond it the desktop shows).
+            const QRect line = onScreen(QRect(
+                size->x(), bar->y() + 1, unit->x() + unit->width() - size->x(), bar->height() - 2));
             const int unitLeft = onScreen(unit->geometry()).left();
             int digitsEnd = -1, letterStart = shot.width();
             for (int y = line.top(); y <= line.bottom(); ++y)
