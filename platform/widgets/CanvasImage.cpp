@@ -209,9 +209,13 @@ QRect CanvasImage::changedArea() const {
         return {};
     // In layout pixels: those the changed canvas pixels lie on.
     const qreal fx = factorX(), fy = factorY();
-    const QRect layout(
+    QRect layout(
         QPoint(int(std::floor(left / fx)), int(std::floor(top / fy))),
         QPoint(int(std::ceil((right + 1) / fx)) - 1, int(std::ceil((bottom + 1) / fy)) - 1));
+    // Between whole ratios Qt rounds the repainted area on the screen its own way: a layout
+    // pixel more on each side holds every changed screen pixel.
+    if (!wholeRatio(devicePixelRatio()))
+        layout.adjust(-1, -1, 1, 1);
     return layout.intersected(rect());
 }
 

@@ -8,6 +8,7 @@
 #include "platform/widgets/FrameworkLabel.h"
 #include "settings/SetupActions.h"
 #include "strip/DriveRows.h"
+#include "strip/UsageBar.h"
 #include "window/panels/SlidePanels.h"
 
 #include <QApplication>
@@ -125,34 +126,51 @@ int runFrom(const QImage &image, QPoint start, QPoint step, QRgb colour, int lim
     return n;
 }
 
-TEST_F(FractionalScale, ABarsFrameIsAsThickOnEverySide) {
+TEST_F(FractionalScale, ABarsFrameIsAsThickOnEverySideAndItsFreePartWhereItsNumbersSay) {
     auto *bar = rowControl<CanvasImage>(form.get(), row::Im, 1);
     ASSERT_NE(bar, nullptr);
-    const QImage shot = screen();
     const QRect r = onScreen(bar->geometry());
     const QRgb frame = toQColor(form->model().settings.BorderColor).rgb();
     const QPoint middle = r.center();
-    // The frame's outer edges as painted, looked for a pixel either side of the layout's.
-    auto outer = [&](QPoint from, QPoint step) {
-        for (int n = 0; n < 3; ++n, from += step)
-            if (shot.valid(from) && shot.pixel(from) == frame)
-                return from;
-        return from;
-    };
-    const QPoint leftEdge = outer({r.left() - 1, middle.y()}, {1, 0});
-    const QPoint rightEdge = outer({r.right() + 1, middle.y()}, {-1, 0});
-    const QPoint topEdge = outer({middle.x(), r.top() - 1}, {0, 1});
-    const QPoint bottomEdge = outer({middle.x(), r.bottom() + 1}, {0, -1});
-    const int left = runFrom(shot, leftEdge, {1, 0}, frame, r.width());
-    const int right = runFrom(shot, rightEdge, {-1, 0}, frame, r.width());
-    const int top = runFrom(shot, topEdge, {0, 1}, frame, r.height());
-    const int bottom = runFrom(shot, bottomEdge, {0, -1}, frame, r.height());
-    // One layout pixel: as many screen pixels as the scale rounds to, on every side.
-    const int thick = std::max(1, int(std::lround(scale())));
-    EXPECT_EQ(left, thick) << "left";
-    EXPECT_EQ(right, thick) << "right";
-    EXPECT_EQ(top, thick) << "top";
-    EXPECT_EQ(bottom, thick) << "bottom";
+    // Repainted with other numbers too: only what changed is painted then.
+    for (std::uint64_t free : {1000, 3000, 2000}) { // free ends right of the type icon
+        volumes->drives['C'].space = volumes::FreeSpace{free, 4000};
+        form->refresh();
+        const QImage shot = screen();
+        // The frame's outer edges as painted, looked for a pixel either side of the layout's.
+        auto outer = [&](QPoint from, QPoint step) {
+            for (int n = 0; n < 3; ++n, from += step)
+                if (shot.valid(from) && shot.pixel(from) == frame)
+                    return from;
+            return from;
+        };
+        const int left =
+            runFrom(shot, outer({r.left() - 1, middle.y()}, {1, 0}), {1, 0}, frame, r.width());
+        const int right =
+            runFrom(shot, outer({r.right() + 1, middle.y()}, {-1, 0}), {-1, 0}, frame, r.width());
+        const int top =
+            runFrom(shot, outer({middle.x(), r.top() - 1}, {0, 1}), {0, 1}, frame, r.height());
+        const int bottom =
+            runFrom(shot, outer({middle.x(), r.bottom() + 1}, {0, -1}), {0, -1}, frame, r.height());
+        // One layout pixel: as many screen pixels as the scale rounds to, on every side.
+        const int thick = std::max(1, int(std::lround(scale())));
+        EXPECT_EQ(left, thick) << "left, " << free << " free";
+        EXPECT_EQ(right, thick) << "right, " << free << " free";
+        EXPECT_EQ(top, thick) << "top, " << free << " free";
+        EXPECT_EQ(bottom, thick) << "bottom, " << free << " free";
+
+        // The free part (the fuchsia gradient: red and blue) ends where its columns do, and
+        // nothing of an earlier, wider one is left.
+        int freeEnd = -1;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = shot.pixel(x, middle.y());
+            if (qRed(p) > 0 && qBlue(p) > 0 && qGreen(p) == 0)
+                freeEnd = x + 1;
+        }
+        const int columns = freeWidth(bar->width(), std::int64_t(free), 4000);
+        const int wanted = qRound((bar->x() + columns) * scale());
+        EXPECT_NEAR(freeEnd, wanted, 1) << free << " free: " << columns << " columns";
+    }
 }
 
 TEST_F(FractionalScale, TheFreeSizeKeepsItsGapToTheUnitLetter) {
