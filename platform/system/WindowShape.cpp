@@ -111,13 +111,32 @@ QImage WindowShape::render() {
     return picture;
 }
 
+QImage WindowShape::renderChildren() {
+    // Inside the window's own paint: the window itself must not be rendered again then, and
+    // it paints nothing but the key.
+    const qreal r = ratio();
+    QImage picture(QSize(qRound(window_->width() * r), qRound(window_->height() * r)),
+                   QImage::Format_RGB32);
+    picture.setDevicePixelRatio(r);
+    picture.fill(QColor::fromRgb(key_));
+    ++recomputes_;
+    rendering_ = true;
+    for (QObject *object : window_->children()) { // bottom to top
+        auto *child = qobject_cast<QWidget *>(object);
+        if (child && !child->isWindow() && child->isVisible())
+            child->render(&picture, child->pos(), QRegion(), QWidget::DrawChildren);
+    }
+    rendering_ = false;
+    return picture;
+}
+
 QRegion WindowShape::shapeWithRepainted(const QRegion &repainted) {
     const QRegion area = repainted.intersected(window_->rect());
     if (area.isEmpty())
         return target_;
     const qreal r = ratio();
     if (r != std::floor(r)) // a part's edges would fall between native pixels
-        return visibleRegion(render(), key_);
+        return visibleRegion(renderChildren(), key_);
     const int scale = int(r);
     // Only the children: the window itself paints nothing but the key, and is being painted.
     const QRect box = area.boundingRect();

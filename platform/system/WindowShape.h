@@ -40,6 +40,8 @@ private:
     qreal ratio() const;
     // The window at the native resolution.
     QImage render();
+    // The same of its children alone, for while the window itself is being painted.
+    QImage renderChildren();
     // The shape with only `area` looked at again, the rest as the latest picture had it.
     QRegion shapeWithRepainted(const QRegion &area);
     bool hasOpaqueChildShown() const;

@@ -45,10 +45,63 @@ int CanvasImage::wantedScale() const {
     return std::max(1, int(std::ceil(devicePixelRatio() - 1e-9)));
 }
 
+namespace {
+bool wholeRatio(qreal ratio) { return ratio == std::floor(ratio); }
+} // namespace
+
+QSize CanvasImage::screenFootprint() const {
+    // Between whole ratios the control's edges fall between screen pixels: Qt paints it from
+    // its left edge rounded to its right edge rounded, so how many it covers depends on where
+    // in the window it lies.
+    const qreal ratio = devicePixelRatio();
+    const QPoint at = mapTo(window(), QPoint(0, 0));
+    const QSize size(std::max(width(), 1), std::max(height(), 1));
+    return {qRound((at.x() + size.width()) * ratio) - qRound(at.x() * ratio),
+            qRound((at.y() + size.height()) * ratio) - qRound(at.y() * ratio)};
+}
+
+QSize CanvasImage::wantedCanvasSize() const {
+    const qreal ratio = devicePixelRatio();
+    if (wholeRatio(ratio) || ratio < 1)
+        return QSize(std::max(width(), 1), std::max(height(), 1)) * wantedScale();
+    return screenFootprint();
+}
+
+qreal CanvasImage::factorX() const {
+    if (ownCanvas_ && width() > 0)
+        return qreal(picture_.width()) / width();
+    return canvasScale();
+}
+
+qreal CanvasImage::factorY() const {
+    if (ownCanvas_ && height() > 0)
+        return qreal(picture_.height()) / height();
+    return canvasScale();
+}
+
+int CanvasImage::toCanvasX(int x) const { return int(std::floor(x * factorX() + 0.5)); }
+int CanvasImage::toCanvasY(int y) const { return int(std::floor(y * factorY() + 0.5)); }
+
+int CanvasImage::lineThickness() const {
+    // A line one layout pixel wide is as wide on every side of a frame: the screen's ratio
+    // rounded, where a layout pixel is one and a half screen pixels on one side, two on another.
+    if (!ownCanvas_)
+        return canvasScale();
+    return std::max(1, int(std::lround(devicePixelRatio())));
+}
+
+int CanvasImage::canvasRows() const {
+    if (picture_.isNull())
+        return wantedCanvasSize().height();
+    if (ownCanvas_)
+        return picture_.height();
+    return height() * canvasScale();
+}
+
 int CanvasImage::canvasScale() const {
     if (picture_.isNull())
         return wantedScale();
-    return std::max(1, int(std::lround(picture_.devicePixelRatio())));
+    return std::max(1, int(std::ceil(picture_.devicePixelRatio() - 1e-9)));
 }
 
 void CanvasImage::ensureCanvas() {
@@ -56,10 +109,8 @@ void CanvasImage::ensureCanvas() {
     // screen's pixels.
     if (!picture_.isNull())
         return;
-    const int scale = wantedScale();
-    picture_ =
-        QImage(std::max(width(), 1) * scale, std::max(height(), 1) * scale, QImage::Format_RGB32);
-    picture_.setDevicePixelRatio(scale);
+    picture_ = QImage(wantedCanvasSize(), QImage::Format_RGB32);
+    picture_.setDevicePixelRatio(std::max<qreal>(devicePixelRatio(), 1));
     picture_.fill(Qt::white);
     ownCanvas_ = true;
 }
@@ -71,8 +122,18 @@ void CanvasImage::ensureDrawable() {
 }
 
 void CanvasImage::fill(int x1, int y1, int x2, int y2, QRgb color) {
-    const int scale = canvasScale();
-    fillCanvas(x1 * scale, y1 * scale, x2 * scale, y2 * scale, color);
+    fillCanvas(toCanvasX(x1), toCanvasY(y1), toCanvasX(x2), toCanvasY(y2), color);
+}
+
+void CanvasImage::outline(int x1, int y1, int x2, int y2, QRgb color) {
+    // On the outermost canvas pixels, equally thick on all four sides.
+    const int t = lineThickness();
+    const int left = toCanvasX(x1), top = toCanvasY(y1), right = toCanvasX(x2),
+              bottom = toCanvasY(y2);
+    fillCanvas(left, top, right, std::min(top + t, bottom), color);
+    fillCanvas(left, std::max(bottom - t, top), right, bottom, color);
+    fillCanvas(left, top, std::min(left + t, right), bottom, color);
+    fillCanvas(std::max(right - t, left), top, right, bottom, color);
 }
 
 void CanvasImage::fillCanvas(int x1, int y1, int x2, int y2, QRgb color) {
@@ -95,12 +156,8 @@ void CanvasImage::Rectangle(int x1, int y1, int x2, int y2) {
     if (x1 == x2 || y1 == y2)
         return;
     ensureDrawable();
-    const QRgb pen = pen_.rgb();
-    fill(x1 + 1, y1 + 1, x2 - 1, y2 - 1, brush_.rgb());
-    fill(x1, y1, x2, y1 + 1, pen);
-    fill(x1, y2 - 1, x2, y2, pen);
-    fill(x1, y1, x1 + 1, y2, pen);
-    fill(x2 - 1, y1, x2, y2, pen);
+    fill(x1, y1, x2, y2, brush_.rgb());
+    outline(x1, y1, x2, y2, pen_.rgb());
     shownValid_ = false;
 }
 
@@ -108,12 +165,7 @@ void CanvasImage::FrameRect(const QRect &r) {
     if (r.isEmpty())
         return;
     ensureDrawable();
-    const QRgb brush = brush_.rgb();
-    const int x1 = r.left(), y1 = r.top(), x2 = r.left() + r.width(), y2 = r.top() + r.height();
-    fill(x1, y1, x2, y1 + 1, brush);
-    fill(x1, y2 - 1, x2, y2, brush);
-    fill(x1, y1, x1 + 1, y2, brush);
-    fill(x2 - 1, y1, x2, y2, brush);
+    outline(r.left(), r.top(), r.left() + r.width(), r.top() + r.height(), brush_.rgb());
     shownValid_ = false;
 }
 
@@ -123,8 +175,7 @@ void CanvasImage::canvasRowLine(int row, int x1, int x2) {
     if (x1 == x2)
         return;
     ensureDrawable();
-    const int scale = canvasScale();
-    fillCanvas(x1 * scale, row, x2 * scale, row + 1, pen_.rgb());
+    fillCanvas(toCanvasX(x1), row, toCanvasX(x2), row + 1, pen_.rgb());
     shownValid_ = false;
 }
 
@@ -157,8 +208,15 @@ QRect CanvasImage::changedArea() const {
     if (top < 0)
         return {};
     // In layout pixels: those the changed canvas pixels lie on.
-    const int scale = canvasScale();
-    return QRect(QPoint(left / scale, top / scale), QPoint(right / scale, bottom / scale));
+    const qreal fx = factorX(), fy = factorY();
+    QRect layout(
+        QPoint(int(std::floor(left / fx)), int(std::floor(top / fy))),
+        QPoint(int(std::ceil((right + 1) / fx)) - 1, int(std::ceil((bottom + 1) / fy)) - 1));
+    // Between whole ratios Qt rounds the repainted area on the screen its own way: a layout
+    // pixel more on each side holds every changed screen pixel.
+    if (!wholeRatio(devicePixelRatio()))
+        layout.adjust(-1, -1, 1, 1);
+    return layout.intersected(rect());
 }
 
 void CanvasImage::Refresh() {
@@ -179,7 +237,13 @@ void CanvasImage::Refresh() {
 const QImage &CanvasImage::shownPicture() {
     const qreal ratio = devicePixelRatio();
     const QSize layoutSize = stretch_ ? size() : picture_.deviceIndependentSize().toSize();
-    const QSize target(qRound(layoutSize.width() * ratio), qRound(layoutSize.height() * ratio));
+    // Its own canvas has the screen's pixels already; a picture covering the control takes
+    // the screen pixels the control covers.
+    const QSize target =
+        ownCanvas_ ? picture_.size()
+        : layoutSize == size() && !wholeRatio(ratio)
+            ? screenFootprint()
+            : QSize(qRound(layoutSize.width() * ratio), qRound(layoutSize.height() * ratio));
     if (shownValid_ && shown_.size() == target && shown_.devicePixelRatio() == ratio)
         return shown_;
     QImage prepared = picture_;
@@ -213,11 +277,10 @@ const QImage &CanvasImage::shownPicture() {
     return shown_;
 }
 
-void CanvasImage::carryToScale(int scale) {
+void CanvasImage::carryToScale() {
     // Until its owner draws it afresh, the old pixels at the new scale keep the picture shown.
-    const QSize canvas(std::max(width(), 1) * scale, std::max(height(), 1) * scale);
-    picture_ = picture_.scaled(canvas, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    picture_.setDevicePixelRatio(scale);
+    picture_ = picture_.scaled(wantedCanvasSize(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    picture_.setDevicePixelRatio(std::max<qreal>(devicePixelRatio(), 1));
     shownValid_ = false;
     screenShowsRefreshed_ = false;
     noteChange();
@@ -227,9 +290,12 @@ void CanvasImage::carryToScale(int scale) {
 }
 
 bool CanvasImage::event(QEvent *e) {
-    if (e->type() == QEvent::ScreenChangeInternal && ownCanvas_ && !picture_.isNull() &&
-        canvasScale() != wantedScale())
-        carryToScale(wantedScale());
+    // Another pixel ratio, or between whole ratios another size or place.
+    if ((e->type() == QEvent::ScreenChangeInternal || e->type() == QEvent::Resize ||
+         e->type() == QEvent::Move) &&
+        ownCanvas_ && !picture_.isNull() && picture_.size() != wantedCanvasSize() &&
+        (e->type() == QEvent::ScreenChangeInternal || !wholeRatio(devicePixelRatio())))
+        carryToScale();
     return FrameworkControl::event(e);
 }
 
@@ -239,7 +305,22 @@ void CanvasImage::paintEvent(QPaintEvent *) {
     if (picture_.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, shownPicture());
+    const QImage &shown = shownPicture();
+    const qreal ratio = devicePixelRatio();
+    if (wholeRatio(ratio)) {
+        painter.drawImage(0, 0, shown);
+        return;
+    }
+    // Laid on the screen's pixels from the first one the control covers, one to one: drawn
+    // from a point between screen pixels, some pixels of the picture would be doubled and
+    // others dropped.
+    const QTransform toScreen = painter.deviceTransform();
+    const QPointF origin = toScreen.map(QPointF(0, 0));
+    const QPoint first(qRound(origin.x()), qRound(origin.y()));
+    painter.setWorldTransform(QTransform::fromTranslate(first.x(), first.y()) *
+                              toScreen.inverted());
+    painter.drawImage(QRectF(QPointF(0, 0), QSizeF(shown.size())), shown,
+                      QRectF(QPointF(0, 0), QSizeF(shown.size())));
 }
 
 } // namespace dravik

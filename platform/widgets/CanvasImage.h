@@ -4,8 +4,11 @@
 // (a copy of a picture, optionally stretched and with a see-through colour).
 //
 // On a scaled screen the canvas it makes for itself has the screen's resolution: each layout
-// pixel is canvasScale() x canvasScale() canvas pixels. The primitives take layout pixels;
-// canvasRowLine draws one row of canvas pixels, for what is finer than a layout pixel.
+// pixel is canvasScale() x canvasScale() canvas pixels at a whole ratio; between whole ratios
+// the canvas has exactly the screen pixels the control covers, and is shown on them one to
+// one. The primitives take layout pixels; a line one layout pixel wide is equally thick on
+// every side; canvasRowLine draws one row of canvas pixels, for what is finer than a layout
+// pixel.
 #include "platform/widgets/FrameworkControl.h"
 
 #include <QByteArray>
@@ -31,8 +34,9 @@ public:
     // Canvas pixels per layout pixel, a whole number: that of the picture drawn on, or for a
     // canvas still to be made, the screen's pixel ratio rounded up.
     int canvasScale() const;
-    // Rows of canvas pixels: the height times canvasScale().
-    int canvasRows() const { return height() * canvasScale(); }
+    // Rows of canvas pixels: the height times canvasScale(), or between whole ratios the
+    // screen rows the control covers.
+    int canvasRows() const;
     // Called when the canvas this control made for itself was carried to a screen of another
     // pixel ratio (its old pixels enlarged or reduced to the new scale), so that its owner
     // can draw it afresh at the new resolution.
@@ -73,10 +77,21 @@ private:
     void ensureCanvas();
     void ensureDrawable();
     int wantedScale() const;
-    void carryToScale(int scale);
+    // How many screen pixels across and down the control covers where it lies now.
+    QSize screenFootprint() const;
+    QSize wantedCanvasSize() const;
+    // Canvas pixels per layout pixel across and down, and a layout coordinate on the canvas.
+    qreal factorX() const;
+    qreal factorY() const;
+    int toCanvasX(int x) const;
+    int toCanvasY(int y) const;
+    int lineThickness() const;
+    void carryToScale();
     // Half-open and clipped; fill in layout pixels, fillCanvas in canvas pixels.
     void fill(int x1, int y1, int x2, int y2, QRgb color);
     void fillCanvas(int x1, int y1, int x2, int y2, QRgb color);
+    // A line one layout pixel wide around the rectangle, on its outermost canvas pixels.
+    void outline(int x1, int y1, int x2, int y2, QRgb color);
     const QImage &shownPicture();
     QRect changedArea() const; // where picture_ differs from lastRefreshed_
 

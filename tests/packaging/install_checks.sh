@@ -218,12 +218,12 @@ check_deb() {
     note "$(basename "$deb") built in $((SECONDS - started)) s, $(stat -c %s "$deb") bytes"
 
     # Dependencies as dpkg-shlibdeps finds them in the binaries: every library linked, with the
-    # lowest version that has the symbols used.
+    # lowest version that has the symbols used; and the window's font, named by hand.
     local depends names lib
     depends=$(dpkg-deb -f "$deb" Depends)
     names=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
     for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libmount1 libudev1 \
-        libblkid1 libxcb1; do
+        libblkid1 libxcb1 fonts-dejavu-extra; do
         grep -qxF "$lib" <<<"$names" || fail "Depends lacks $lib: $depends"
     done
     [[ "$depends" == *"libqt6widgets6 (>= "* ]] || fail "Depends has no versions: $depends"

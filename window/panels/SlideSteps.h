@@ -39,7 +39,8 @@ bool setupClosingStep(Box &setup, int anchorHeight);
 // The tip line: the front label's box; the shadow label follows by the same steps.
 inline constexpr int TipRestLeft = 247;
 inline constexpr int TipRestWidth = 2;
-inline constexpr int TipOutLeft = 6; // slides while its left edge is beyond this
+inline constexpr int TipOutLeft = 6;    // slides while its left edge is beyond this
+inline constexpr int TipOutWidth = 247; // slid out: the line a tip is read in
 bool tipInStep(Box &tip);
 bool tipOutStep(Box &tip);
 

@@ -65,7 +65,12 @@ void TipLine::Image1Click(QWidget *) {
 void TipLine::randommessage() {
     const int bound = int(Tips.size());
     const int pick = random_ ? random_(bound) : int(QRandomGenerator::global()->bounded(bound));
-    label144_->setText(QString::fromLatin1(Tips[std::size_t(pick)]));
+    const QString tip = QString::fromLatin1(Tips[std::size_t(pick)]);
+    // A tip longer than the line is set a little closer rather than cut.
+    const QFont font = fittedToWidth(windowFont(), tip, slide::TipOutWidth);
+    label144_->setFont(font);
+    label151_->setFont(font);
+    label144_->setText(tip);
     label151_->setText(label144_->text());
 }
 

@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 using dravik::FrameworkLabel;
+using dravik::defaultWindowFontFamilies;
+using dravik::fittedToWidth;
+using dravik::inkRight;
+using dravik::setWindowFontFamilies;
 using dravik::windowFont;
+using dravik::windowFontFamily;
 
 namespace {
 
@@ -35,15 +40,50 @@ struct LabelOnWindow : ::testing::Test {
 
 } // namespace
 
-TEST(WindowFont, IsTheDesktopSansAtElevenPixelsWithoutAntialiasing) {
+TEST(WindowFont, IsTheCondensedSansAtElevenPixelsOnTheDesignsLineWithoutAntialiasing) {
     for (bool bold : {false, true}) {
         const QFont font = windowFont(bold);
         EXPECT_EQ(font.pixelSize(), 11);
         EXPECT_EQ(font.bold(), bold);
         EXPECT_TRUE(font.styleStrategy() & QFont::NoAntialias);
         EXPECT_EQ(QFontMetrics(font).height(), 13) << "one line is 13 pixels";
-        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans"));
+        EXPECT_EQ(QFontInfo(font).family(), QStringLiteral("DejaVu Sans Condensed"));
+        EXPECT_EQ(QFontInfo(font).bold(), bold);
     }
+}
+
+TEST(WindowFont, TakesTheFirstInstalledFamilyOfItsOrder) {
+    const struct {
+        QStringList order;
+        QString family; // what windowFontFamily() answers; empty: the desktop's sans
+    } cases[] = {
+        {{"No Such Family", "DejaVu Sans Condensed", "DejaVu Sans"}, "DejaVu Sans Condensed"},
+        {{"DejaVu Sans", "DejaVu Sans Condensed"}, "DejaVu Sans"},
+        {{"No Such Family"}, ""},
+    };
+    for (const auto &c : cases) {
+        setWindowFontFamilies(c.order);
+        EXPECT_EQ(windowFontFamily(), c.family) << c.order.join(", ").toStdString();
+        if (c.family.isEmpty())
+            EXPECT_EQ(QFontInfo(windowFont(true)).family(),
+                      QFontInfo(QFont(QStringLiteral("Sans Serif"))).family());
+        else
+            EXPECT_EQ(QFontInfo(windowFont(true)).family(), c.family);
+    }
+    setWindowFontFamilies({});
+    EXPECT_EQ(windowFontFamily(), defaultWindowFontFamilies().front());
+}
+
+TEST(WindowFont, SetsALineCloserOnlyWhereItWouldBeCut) {
+    const QFont font = windowFont();
+    const QString tip = QStringLiteral("Bottom Right - send programm to right Bottom angle");
+    const int whole = inkRight(font, tip);
+    EXPECT_EQ(fittedToWidth(font, tip, whole), font) << "fits already";
+    const QFont closer = fittedToWidth(font, tip, whole - 12);
+    EXPECT_LE(inkRight(closer, tip), whole - 12);
+    EXPECT_LT(closer.letterSpacing(), 0);
+    EXPECT_GE(closer.letterSpacing(), -0.4) << "never tighter than that";
+    EXPECT_EQ(closer.pixelSize(), font.pixelSize());
 }
 
 TEST_F(LabelOnWindow, FitsItsTextAndMeasuresAnEmptyTextAsOneBlank) {
