@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenProbe{"Missing", "/nonexistent/dravik-probe", "No such file"},
                       BrokenProbe{"Silent", DRAVIK_SILENT_PROBE_PATH, "did not answer"},
                       BrokenProbe{"Crashing", DRAVIK_CRASH_PROBE_PATH, "signal 6"},
+                      BrokenProbe{"EndingAfterItsConnection", DRAVIK_LINGERING_PROBE_PATH,
+                                  "signal 6"},
                       BrokenProbe{"Garbage", DRAVIK_GARBAGE_PROBE_PATH, "makes no sense"}),
     [](const auto &param) { return std::string(param.param.name); });
 
