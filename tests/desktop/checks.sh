@@ -70,10 +70,19 @@ gadget_over_window_beneath() {
     start_under_window "$ex" "$ey" "$GADGET_W" "$GADGET_H" "$BENEATH"
     start_gadget
     wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
-    sleep 1.5 # the start-up refreshes and the mask
+    # Its shape set and its rows painted, however long the start-up scans take on a busy machine.
+    wait_until 10 shaped "$gadget_win" || fail "the window got no shape"
     shot="$work/gadget.ppm"
-    grab "$shot" "$ex" "$ey" "$GADGET_W" "$GADGET_H"
+    wait_until 10 rows_painted ||
+        fail "only $(painted_pixels) painted pixels: no drive rows shown"
 }
+# The gadget's rectangle grabbed into $shot: its pixels not of the window beneath.
+painted_pixels() {
+    grab "$shot" "$ex" "$ey" "$GADGET_W" "$GADGET_H"
+    echo $((GADGET_W * GADGET_H - $(python3 "$here/pixels.py" count "$shot" "$BENEATH")))
+}
+# A row is a bar, texts and icons: the machine has at least its root drive.
+rows_painted() { (($(painted_pixels) > 500)); }
 
 check_clickthrough() {
     gadget_over_window_beneath

@@ -11,7 +11,8 @@ fail() {
     echo "FAIL: $*" >&2
     if [[ -n "${work:-}" && -s "$work/session.log" ]]; then
         echo "-- messages of the session:" >&2
-        tail -n 30 "$work/session.log" >&2
+        # Not the lines of Xvfb trying displays that others hold.
+        grep -v -e '^_XSERVTrans' "$work/session.log" | tail -n 30 >&2
     fi
     exit 1
 }
@@ -71,13 +72,11 @@ start_session() {
     export QT_QPA_PLATFORM=xcb
     unset DRAVIK_RUNTIME_DIR WAYLAND_DISPLAY
 
-    # -displayfd picks a free display; other servers may be running.
-    spawn Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -br -nolisten tcp 3>"$work/display" >/dev/null
-    wait_until 10 grep -q . "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -1 "$work/display")"
+    start_xvfb
 
     spawn openbox
-    wait_until 10 wm_running || fail "openbox did not start"
+    wait_until 10 wm_running ||
+        fail "openbox did not start on $DISPLAY ($(kill -0 "$last_pid" 2>/dev/null && echo running || echo ended))"
     if [[ -n "${COMPOSITOR:-}" ]]; then
         require_tools "$COMPOSITOR"
         spawn "$COMPOSITOR"
@@ -87,6 +86,18 @@ start_session() {
     spawn tint2 -c "$here/tint2rc" >/dev/null
     wait_until 10 panel_reserves_space || fail "tint2 did not reserve its strip"
     note "display $DISPLAY, work area $(workarea)"
+}
+
+# -displayfd picks a free display; other servers may be running. Sets DISPLAY once the server
+# answers there.
+start_xvfb() {
+    : >"$work/display"
+    spawn Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -br -nolisten tcp -noreset 3>"$work/display" >/dev/null
+    xvfb_pid=$last_pid
+    wait_until 10 grep -q . "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -1 "$work/display")"
+    wait_until 10 xprop -root _NET_SUPPORTED >/dev/null ||
+        fail "Xvfb on $DISPLAY does not answer ($(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo ended))"
 }
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
