@@ -40,6 +40,16 @@ task_pixels() {
     python3 "$here/pixels.py" count "$work/panel.ppm" "$TASK"
 }
 
+task_pixels_above() { (($(task_pixels) > $1)); }
+# The same count twice in a row, 0.2 s apart: tint2 has drawn what it shows. Sets settled_pixels.
+task_pixels_settled() {
+    local first
+    first=$(task_pixels)
+    sleep 0.2
+    settled_pixels=$(task_pixels)
+    [[ "$first" == "$settled_pixels" ]]
+}
+
 check_taskbar() {
     start_session
     expected_corner
@@ -47,9 +57,9 @@ check_taskbar() {
     local before with_plain with_gadget
     before=$(task_pixels)
     start_under_window 60 400 200 100 "$BENEATH"
-    wait_until 5 test "$(task_pixels)" -gt "$before" || fail "tint2 shows no task even for a plain window"
-    sleep 0.3
-    with_plain=$(task_pixels)
+    wait_until 5 task_pixels_above "$before" || fail "tint2 shows no task even for a plain window"
+    wait_until 5 task_pixels_settled || fail "tint2's task list kept changing"
+    with_plain=$settled_pixels
     start_gadget
     local state
     wait_until 5 sh -c "xprop -id $gadget_win _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR" ||
