@@ -6,6 +6,19 @@
 SCALE=2
 AQUA=00ffff # the bars' frame, BorderColor's default
 
+# Whether a shape bitmap (plain PBM) leaves any pixel out.
+has_holes() { tail -n +3 "$1" | tr -d ' \n' | grep -q 0; }
+
+# window_settled SHAPE_DUMP W H: the gadget's pixels and shape the same twice, 0.3 s apart,
+# and shaped.
+window_settled() {
+    "$1" "$gadget_win" "$work/still1.pbm" >/dev/null && grab "$work/still1.ppm" "$ex" "$ey" "$2" "$3" &&
+        sleep 0.3 &&
+        "$1" "$gadget_win" "$work/still2.pbm" >/dev/null && grab "$work/still2.ppm" "$ex" "$ey" "$2" "$3" &&
+        cmp -s "$work/still1.pbm" "$work/still2.pbm" && cmp -s "$work/still1.ppm" "$work/still2.ppm" &&
+        has_holes "$work/still2.pbm"
+}
+
 check_scale2() {
     local how=$1 shape_dump=${SHAPE_DUMP:?}
     [[ -x "$shape_dump" ]] || fail "no shape_dump tool at $shape_dump"
@@ -28,14 +41,22 @@ check_scale2() {
     start_gadget
     wait_until 5 test "$(geometry_of "$gadget_win")" == "$ex $ey $w $h" ||
         fail "window at $(geometry_of "$gadget_win"), expected $ex $ey $w $h (work area $wx $wy $ww $wh)"
-    sleep 1.5 # the start-up refreshes and the mask
-
     local shaped="$work/shaped.ppm" unshaped="$work/unshaped.ppm" shape="$work/shape.pbm"
-    grab "$shaped" "$ex" "$ey" "$w" "$h"
-    # The shape as it is, then none, so that the screenshot shows every pixel painted.
-    "$shape_dump" "$gadget_win" "$shape" clear >/dev/null || fail "cannot read the window's shape"
-    sleep 0.5
-    grab "$unshaped" "$ex" "$ey" "$w" "$h"
+    # The start-up refreshes over, however long they take: the picture and its shape unchanged
+    # for a moment. A drive event of another program can still repaint a row between the steps
+    # below; then the gadget shapes its window again, and the steps are taken once more.
+    local attempt
+    for attempt in 1 2 3 4 5; do
+        wait_until 20 window_settled "$shape_dump" "$w" "$h" || fail "the window never kept still"
+        grab "$shaped" "$ex" "$ey" "$w" "$h"
+        # The shape as it is, then none, so that the screenshot shows every pixel painted.
+        "$shape_dump" "$gadget_win" "$shape" clear >/dev/null || fail "cannot read the window's shape"
+        sleep 0.5
+        grab "$unshaped" "$ex" "$ey" "$w" "$h"
+        "$shape_dump" "$gadget_win" "$work/after.pbm" >/dev/null || fail "cannot read the window's shape"
+        ! has_holes "$work/after.pbm" && break
+        note "the gadget repainted between the screenshots: taken again"
+    done
     local key
     key=$(python3 "$here/pixels.py" count "$shaped" "$KEY")
     ((key == 0)) || fail "$key pixels of the key colour (128,0,0) shown on the desktop"

@@ -59,10 +59,19 @@ require_tools() {
     done
 }
 
+# In a check's private mount namespace: mount(8) keeps its own options of every mount in
+# /run/mount/utab, which is still the machine's; an empty one of the check's own keeps its
+# mounts from other tests' gadgets, and theirs from its own.
+own_utab() {
+    mkdir -p /run/mount && mount -t tmpfs -o size=1m dravik-utab /run/mount ||
+        fail "no utab of its own in the private mount namespace"
+}
+
 start_session() {
     require_tools
     trap stop_session EXIT
     trap 'exit 1' INT TERM
+    [[ -n "${DRAVIK_CHECK_NAMESPACE:-}" ]] && own_utab
     work=$(mktemp -d /tmp/dravik-desktop.XXXXXX)
     mkdir -p "$work/home" "$work/config" "$work/runtime"
     chmod 700 "$work/runtime"

@@ -141,26 +141,34 @@ check_tray_restart() {
 
 # With nothing to refresh (a period of 0) and nothing happening on the desktop or the drives,
 # the window's thread sleeps: nothing wakes it to look for a tray or anything else.
+# What the gadget's mount watch sees of the mounts: its table and mount(8)'s utab.
+mount_state() {
+    { stat -c "%i %y" /run/mount/utab; cat "/proc/$gadget_pid/mountinfo" /run/mount/utab; } 2>/dev/null | md5sum
+}
+
 check_idle_sleeps() {
     start_session
     start_unrefreshed_gadget
     xdotool mousemove 5 790 # away from the gadget and the panel
     sleep 3
     # Drive events are the whole machine's, and rightly wake the gadget: the 8 s counted are
-    # ones in which no block device came, went or changed anywhere (other tests, other users).
-    local before after uevents log="$work/uevents" attempt
+    # ones in which no block device came, went or changed anywhere (other tests, other users),
+    # and the gadget's mounts and utab stayed as they were.
+    local before after uevents log="$work/uevents" attempt mounts_before
     for attempt in 1 2 3 4 5 6 7 8 9 10; do
         python3 "$here/block_uevents.py" 8.5 >"$log" &
         wait_until 5 grep -q listening "$log" || fail "could not listen to the kernel's device events"
+        mounts_before=$(mount_state)
         before=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$gadget_pid/task/$gadget_pid/status")
         sleep 8
         after=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$gadget_pid/task/$gadget_pid/status")
         wait $!
         uevents=$(tail -n 1 "$log")
-        ((uevents == 0)) && break
+        [[ "$(mount_state)" == "$mounts_before" ]] || uevents="mount table or utab changes and $uevents"
+        [[ "$uevents" == 0 ]] && break
         note "$uevents block device events in those 8 s: counted again"
     done
-    ((uevents == 0)) || fail "no 8 s without block device events on this machine to count in"
+    [[ "$uevents" == 0 ]] || fail "no 8 s without drive events on this machine to count in"
     note "the window's thread woke $((after - before)) times in 8 s"
     ((after - before <= 2)) || fail "the window's thread woke $((after - before)) times in 8 idle seconds"
 }
