@@ -6,6 +6,8 @@
 SCALE=2
 AQUA=00ffff # the bars' frame, BorderColor's default
 
+window_at() { [[ "$(geometry_of "$gadget_win")" == "$1" ]]; }
+
 # Whether a shape bitmap (plain PBM) leaves any pixel out.
 has_holes() { tail -n +3 "$1" | tr -d ' \n' | grep -q 0; }
 
@@ -39,7 +41,7 @@ check_scale2() {
         >"$DRAVIK_REGISTRY"
     start_under_window "$ex" "$ey" "$w" "$h" "$BENEATH"
     start_gadget
-    wait_until 5 test "$(geometry_of "$gadget_win")" == "$ex $ey $w $h" ||
+    wait_until 5 window_at "$ex $ey $w $h" ||
         fail "window at $(geometry_of "$gadget_win"), expected $ex $ey $w $h (work area $wx $wy $ww $wh)"
     local shaped="$work/shaped.ppm" unshaped="$work/unshaped.ppm" shape="$work/shape.pbm"
     # The start-up refreshes over, however long they take: the picture and its shape unchanged

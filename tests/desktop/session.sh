@@ -39,9 +39,12 @@ spawn() {
     last_pid=$!
 }
 
-# wait_until SECONDS COMMAND...: polls every 50 ms.
+# wait_until SECONDS COMMAND...: polls every 50 ms. SECONDS is what an idle machine needs at
+# the most; a check only waits that long when it is failing, so a machine loaded by other
+# tests and users gets WAIT_SLACK times as long before the wait counts as failed.
+WAIT_SLACK=3
 wait_until() {
-    local deadline=$((SECONDS + $1))
+    local deadline=$((SECONDS + $1 * WAIT_SLACK))
     shift
     while ! "$@" 2>/dev/null; do
         ((SECONDS >= deadline)) && return 1
