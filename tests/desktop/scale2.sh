@@ -46,9 +46,16 @@ check_scale2() {
     local shaped="$work/shaped.ppm" unshaped="$work/unshaped.ppm" shape="$work/shape.pbm"
     # The start-up refreshes over, however long they take: the picture and its shape unchanged
     # for a moment. A drive event of another program can still repaint a row between the steps
-    # below; then the gadget shapes its window again, and the steps are taken once more.
-    local attempt
+    # below (C:'s free size follows the disk); then they are taken again with a fresh start,
+    # since the window keeps no shape of its own once it was taken away.
+    local attempt match
     for attempt in 1 2 3 4 5; do
+        if ((attempt > 1)); then
+            kill -9 "$gadget_pid"
+            wait "$gadget_pid" 2>/dev/null
+            start_gadget
+            wait_until 5 window_at "$ex $ey $w $h" || fail "window at $(geometry_of "$gadget_win") again"
+        fi
         wait_until 20 window_settled "$shape_dump" "$w" "$h" || fail "the window never kept still"
         grab "$shaped" "$ex" "$ey" "$w" "$h"
         # The shape as it is, then none, so that the screenshot shows every pixel painted.
@@ -56,14 +63,18 @@ check_scale2() {
         sleep 0.5
         grab "$unshaped" "$ex" "$ey" "$w" "$h"
         "$shape_dump" "$gadget_win" "$work/after.pbm" >/dev/null || fail "cannot read the window's shape"
-        ! has_holes "$work/after.pbm" && break
-        note "the gadget repainted between the screenshots: taken again"
+        # Shaped again: it repainted after the shape was taken away.
+        has_holes "$work/after.pbm" && { note "the gadget repainted: taken again"; continue; }
+        match=$(python3 "$here/shape_match.py" "$shape" "$shaped" "$unshaped" "$KEY") && break
+        # Pixels inside the shape that differ between the screenshots: it repainted between
+        # them, which no fault of the shape explains.
+        [[ "$match" == *"differ between the two screenshots"* ]] || break
+        note "the gadget repainted between the screenshots: taken again ($match)"
     done
     local key
     key=$(python3 "$here/pixels.py" count "$shaped" "$KEY")
     ((key == 0)) || fail "$key pixels of the key colour (128,0,0) shown on the desktop"
-    local match
-    match=$(python3 "$here/shape_match.py" "$shape" "$shaped" "$unshaped" "$KEY") ||
+    python3 "$here/shape_match.py" "$shape" "$shaped" "$unshaped" "$KEY" >/dev/null ||
         fail "the shape is not the painted pixels: $match"
     note "the shape holds exactly the painted pixels: $match"
 
