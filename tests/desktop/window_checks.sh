@@ -38,7 +38,12 @@ menu_keys() {
     shift
     if [[ -n "${TRAY:-}" ]]; then
         read -r tx ty tw th < <(geometry_of "$tray_win")
-        xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 3
+        # A press that comes with the pointer's arrival on the icon can be lost; a user's
+        # pointer rests there first. Resting: the gadget answers a ping sent after the move,
+        # so it has taken in the pointer's arrival.
+        xdotool mousemove $((tx + tw / 2)) $((ty + th / 2))
+        wait_until 5 gadget_caught_up || fail "the gadget does not answer pings"
+        xdotool click 3
     else
         gadget_pos
         xdotool mousemove $((gx + 330)) $((gy + 13)) click 3
@@ -47,6 +52,12 @@ menu_keys() {
     sleep 0.3
     xdotool key "$@"
     wait_until 3 no_popup_of_gadget || fail "the menu stayed open after $what"
+}
+# The gadget's main window answers a ping sent now (DRAVIK_PING_WATCH: ping_watch).
+gadget_caught_up() {
+    local answered
+    answered=$("${DRAVIK_PING_WATCH:?}" "$gadget_win" 0.2 50 | awk '{print $4}')
+    ((answered > 0))
 }
 yellow_digits() {
     gadget_pos
