@@ -51,6 +51,7 @@ SetupActions::SetupActions(SetupPanel &panel, AppModel &model, SettingsStore &st
     bindControls();
     // The clock is current whenever the panel shows; a hidden panel costs no ticks.
     Timer6.setInterval(500);
+    Timer6.setTimerType(Qt::PreciseTimer); // a coarse one drifts by up to 25 ms a tick
     connect(&Timer6, &QTimer::timeout, this, &SetupActions::Timer6Timer);
     panel_.Panel5()->installEventFilter(this);
     if (panel_.Panel5()->isVisible())

@@ -35,6 +35,11 @@ ProbeClient::Clock::duration restartDelay(int failures) {
     return std::min<ProbeClient::Clock::duration>(500ms * (1 << doublings), 30s);
 }
 
+std::string howItEnded(int status) {
+    return WIFSIGNALED(status) ? "was ended by signal " + std::to_string(WTERMSIG(status))
+                               : "ended with exit code " + std::to_string(WEXITSTATUS(status));
+}
+
 } // namespace
 
 std::string defaultProbePath() {
@@ -53,8 +58,11 @@ ProbeClient::~ProbeClient() {
     if (live_.pid > 0) {
         ::close(live_.fd);
         ::kill(live_.pid, SIGKILL);
-        abandoned_.push_back({live_.pid, {}, {}});
+        abandoned_.push_back({live_.pid, {}, {}, {}, false});
     }
+    for (const Abandoned &a : abandoned_)
+        if (a.endingBy)
+            ::kill(a.pid, SIGKILL);
     // Reap what ends at once; one stuck in the kernel is left to init.
     for (int i = 0; i < 20 && !abandoned_.empty(); ++i) {
         std::erase_if(abandoned_,
@@ -215,10 +223,11 @@ std::string ProbeClient::takeProblem() {
     return problem_;
 }
 
-void ProbeClient::abandon(Clock::time_point now, const std::string &why, bool reaped) {
+void ProbeClient::abandon(Clock::time_point now, const std::string &why, Leave leave) {
     const pid_t pid = live_.pid;
+    const bool reaped = leave == Leave::Reaped;
     ::close(live_.fd); // leaves the epoll set with it
-    if (!reaped && pid > 0)
+    if (leave == Leave::Kill && pid > 0)
         ::kill(pid, SIGKILL);
     for (const auto &[id, call] : sentIds_) {
         auto it = calls_.find(call);
@@ -246,11 +255,17 @@ void ProbeClient::abandon(Clock::time_point now, const std::string &why, bool re
     sentIds_.clear();
     inbox_.clear();
     live_ = Live{};
-    if (!reaped)
-        abandoned_.push_back({pid, now + kFirstReapCheck, kFirstReapCheck});
     ++failures_;
     nextStart_ = now + restartDelay(failures_);
-    if (failures_ >= 3)
+    const bool told = failures_ >= 3;
+    if (leave == Leave::Ending) {
+        abandoned_.push_back(
+            {pid, now + kFirstReapCheck, kFirstReapCheck, now + options_.deadline, told});
+        return;
+    }
+    if (!reaped)
+        abandoned_.push_back({pid, now + kFirstReapCheck, kFirstReapCheck, {}, false});
+    if (told)
         fail("keeps failing (it " + why + ")");
 }
 
@@ -258,12 +273,24 @@ void ProbeClient::reap(Clock::time_point now) {
     std::erase_if(abandoned_, [&](Abandoned &a) {
         if (now < a.nextCheck)
             return false;
-        const pid_t r = ::waitpid(a.pid, nullptr, WNOHANG);
+        int status = 0;
+        const pid_t r = ::waitpid(a.pid, &status, WNOHANG);
         if (r == 0) {
+            if (a.endingBy && now >= *a.endingBy) {
+                // Closed its end but went on running.
+                ::kill(a.pid, SIGKILL);
+                a.endingBy.reset();
+                if (std::exchange(a.tellsHowItEnded, false))
+                    fail("keeps failing (it closed its connection)");
+            }
             a.interval = std::min<Clock::duration>(a.interval * 2, kLongestReapCheck);
             a.nextCheck = now + a.interval;
+            if (a.endingBy)
+                a.nextCheck = std::min(a.nextCheck, *a.endingBy);
             return false;
         }
+        if (a.tellsHowItEnded)
+            fail("keeps failing (it " + (r == a.pid ? howItEnded(status) : "ended") + ")");
         // Ended: what was out in it can be asked again, through the live probe.
         std::erase_if(calls_, [&](const auto &c) {
             return c.second.state == State::Blocked && c.second.probe == a.pid;
@@ -323,23 +350,13 @@ void ProbeClient::receive(Clock::time_point now) {
         return;
     }
     if (closed) {
+        // A probe that closed its end is ending; the kernel lets it be waited for once all of
+        // it has gone, which under load may take a while: it is told how it ended then.
         int status = 0;
-        const pid_t pid = live_.pid;
-        // A probe that closed its end is ending: a moment later it can tell how it ended.
-        pid_t ended = ::waitpid(pid, &status, WNOHANG);
-        for (int i = 0; i < 20 && ended == 0; ++i) {
-            std::this_thread::sleep_for(100us);
-            ended = ::waitpid(pid, &status, WNOHANG);
-        }
-        if (ended == pid) {
-            abandon(now,
-                    WIFSIGNALED(status)
-                        ? "was ended by signal " + std::to_string(WTERMSIG(status))
-                        : "ended with exit code " + std::to_string(WEXITSTATUS(status)),
-                    true);
-        } else {
-            abandon(now, "closed its connection");
-        }
+        if (::waitpid(live_.pid, &status, WNOHANG) == live_.pid)
+            abandon(now, howItEnded(status), Leave::Reaped);
+        else
+            abandon(now, "closed its connection", Leave::Ending);
     }
 }
 

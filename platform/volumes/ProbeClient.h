@@ -106,7 +106,13 @@ private:
         pid_t pid;
         Clock::time_point nextCheck;
         Clock::duration interval;
+        // A probe that closed its end is ending on its own: how it ended is told once it has,
+        // and it is killed only if it has not by then.
+        std::optional<Clock::time_point> endingBy;
+        bool tellsHowItEnded = false;
     };
+    // How a probe given up on is left: killed, already reaped, or ending by itself.
+    enum class Leave { Kill, Reaped, Ending };
 
     bool start(Clock::time_point now);
     bool canStart(Clock::time_point now) const;
@@ -115,8 +121,8 @@ private:
     bool sendBytes(const std::string &bytes, bool &any);
     void heartbeatAnswered(std::uint32_t id);
     void receive(Clock::time_point now);
-    // Gives up on the live probe; `reaped`: it has ended and been waited for already.
-    void abandon(Clock::time_point now, const std::string &why, bool reaped = false);
+    // Gives up on the live probe.
+    void abandon(Clock::time_point now, const std::string &why, Leave leave = Leave::Kill);
     void reap(Clock::time_point now);
     void failHeld();
     void settle(const Call &call, std::optional<probe::Reply> reply);

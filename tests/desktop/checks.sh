@@ -40,6 +40,16 @@ task_pixels() {
     python3 "$here/pixels.py" count "$work/panel.ppm" "$TASK"
 }
 
+task_pixels_above() { (($(task_pixels) > $1)); }
+# The same count twice in a row, 0.2 s apart: tint2 has drawn what it shows. Sets settled_pixels.
+task_pixels_settled() {
+    local first
+    first=$(task_pixels)
+    sleep 0.2
+    settled_pixels=$(task_pixels)
+    [[ "$first" == "$settled_pixels" ]]
+}
+
 check_taskbar() {
     start_session
     expected_corner
@@ -47,9 +57,9 @@ check_taskbar() {
     local before with_plain with_gadget
     before=$(task_pixels)
     start_under_window 60 400 200 100 "$BENEATH"
-    wait_until 5 test "$(task_pixels)" -gt "$before" || fail "tint2 shows no task even for a plain window"
-    sleep 0.3
-    with_plain=$(task_pixels)
+    wait_until 5 task_pixels_above "$before" || fail "tint2 shows no task even for a plain window"
+    wait_until 5 task_pixels_settled || fail "tint2's task list kept changing"
+    with_plain=$settled_pixels
     start_gadget
     local state
     wait_until 5 sh -c "xprop -id $gadget_win _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR" ||
@@ -70,10 +80,19 @@ gadget_over_window_beneath() {
     start_under_window "$ex" "$ey" "$GADGET_W" "$GADGET_H" "$BENEATH"
     start_gadget
     wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
-    sleep 1.5 # the start-up refreshes and the mask
+    # Its shape set and its rows painted, however long the start-up scans take on a busy machine.
+    wait_until 10 shaped "$gadget_win" || fail "the window got no shape"
     shot="$work/gadget.ppm"
-    grab "$shot" "$ex" "$ey" "$GADGET_W" "$GADGET_H"
+    wait_until 10 rows_painted ||
+        fail "only $(painted_pixels) painted pixels: no drive rows shown"
 }
+# The gadget's rectangle grabbed into $shot: its pixels not of the window beneath.
+painted_pixels() {
+    grab "$shot" "$ex" "$ey" "$GADGET_W" "$GADGET_H"
+    echo $((GADGET_W * GADGET_H - $(python3 "$here/pixels.py" count "$shot" "$BENEATH")))
+}
+# A row is a bar, texts and icons: the machine has at least its root drive.
+rows_painted() { (($(painted_pixels) > 500)); }
 
 check_clickthrough() {
     gadget_over_window_beneath

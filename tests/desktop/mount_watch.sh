@@ -34,15 +34,15 @@ total_bytes() {
     echo $((blocks * size))
 }
 
-# A loop image mounted while the period is 10 s gets its row at once; unmounted, its row goes
-# at once. Three times, each within 3 s, so that the period's own tick cannot pass for the
-# watch; the times are noted (about 0.3 to 0.6 s on an idle machine), not held to a figure
-# that a loaded machine could miss.
+# A loop image mounted gets its row at once; unmounted, its row goes at once. Three times,
+# with a period of 0, which never refreshes by itself: every row that comes or goes is the
+# watch's doing, however long a loaded machine takes. The times are noted (about 0.3 to 0.6 s
+# on an idle machine), not held to a figure.
 check_mount_row() {
     in_own_mounts
     start_session
     start_atspi
-    refresh_period 10
+    refresh_period 0
     make_image watched WATCHED
     mkdir -p "$work/disk"
     mount -o loop "$work/watched.img" "$work/disk" || fail "could not mount the image"
@@ -56,20 +56,18 @@ check_mount_row() {
     for round in 1 2 3; do
         t0=$(now_ms)
         mount -o loop "$work/watched.img" "$work/disk" || fail "could not mount the image"
-        shown=$("$atspi" "$here/atspi_drive.py" "$total" shown 5 "$t0") ||
-            fail "round $round: the mounted image got no row within 5 s"
-        ((shown <= 3000)) || fail "round $round: the mounted image got its row after $shown ms"
+        shown=$("$atspi" "$here/atspi_drive.py" "$total" shown 20 "$t0") ||
+            fail "round $round: the mounted image got no row"
         sleep 0.5
         t0=$(now_ms)
         umount "$work/disk" || fail "could not unmount the image"
-        gone=$("$atspi" "$here/atspi_drive.py" "$total" gone 5 "$t0") ||
-            fail "round $round: the unmounted image kept its row for 5 s"
-        ((gone <= 3000)) || fail "round $round: the unmounted image lost its row after $gone ms"
+        gone=$("$atspi" "$here/atspi_drive.py" "$total" gone 20 "$t0") ||
+            fail "round $round: the unmounted image kept its row"
         all+=("$shown/$gone")
         sleep 0.5
     done
     kill -0 "$gadget_pid" 2>/dev/null || fail "the gadget ended"
-    note "period 10 s; row shown/gone after (ms, AT-SPI polling included): ${all[*]}"
+    note "period 0; row shown/gone after (ms, AT-SPI polling included): ${all[*]}"
 }
 
 # Resident KiB of the gadget and its probe together.

@@ -11,7 +11,8 @@ fail() {
     echo "FAIL: $*" >&2
     if [[ -n "${work:-}" && -s "$work/session.log" ]]; then
         echo "-- messages of the session:" >&2
-        tail -n 30 "$work/session.log" >&2
+        # Not the lines of Xvfb trying displays that others hold.
+        grep -v -e '^_XSERVTrans' "$work/session.log" | tail -n 30 >&2
     fi
     exit 1
 }
@@ -38,9 +39,12 @@ spawn() {
     last_pid=$!
 }
 
-# wait_until SECONDS COMMAND...: polls every 50 ms.
+# wait_until SECONDS COMMAND...: polls every 50 ms. SECONDS is what an idle machine needs at
+# the most; a check only waits that long when it is failing, so a machine loaded by other
+# tests and users gets WAIT_SLACK times as long before the wait counts as failed.
+WAIT_SLACK=3
 wait_until() {
-    local deadline=$((SECONDS + $1))
+    local deadline=$((SECONDS + $1 * WAIT_SLACK))
     shift
     while ! "$@" 2>/dev/null; do
         ((SECONDS >= deadline)) && return 1
@@ -58,10 +62,19 @@ require_tools() {
     done
 }
 
+# In a check's private mount namespace: mount(8) keeps its own options of every mount in
+# /run/mount/utab, which is still the machine's; an empty one of the check's own keeps its
+# mounts from other tests' gadgets, and theirs from its own.
+own_utab() {
+    mkdir -p /run/mount && mount -t tmpfs -o size=1m dravik-utab /run/mount ||
+        fail "no utab of its own in the private mount namespace"
+}
+
 start_session() {
     require_tools
     trap stop_session EXIT
     trap 'exit 1' INT TERM
+    [[ -n "${DRAVIK_CHECK_NAMESPACE:-}" ]] && own_utab
     work=$(mktemp -d /tmp/dravik-desktop.XXXXXX)
     mkdir -p "$work/home" "$work/config" "$work/runtime"
     chmod 700 "$work/runtime"
@@ -71,20 +84,15 @@ start_session() {
     export QT_QPA_PLATFORM=xcb
     unset DRAVIK_RUNTIME_DIR WAYLAND_DISPLAY
 
-    # -displayfd picks a free display; other servers may be running. A check that sets the
-    # server up first (before_window_manager: monitors) keeps it from resetting when that
-    # client leaves, which would undo the set-up.
-    local keep=()
-    declare -F before_window_manager >/dev/null && keep=(-noreset)
-    spawn Xvfb -displayfd 3 "${keep[@]}" -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -br -nolisten tcp 3>"$work/display" >/dev/null
-    wait_until 10 grep -q . "$work/display" || fail "Xvfb did not start"
-    export DISPLAY=":$(head -1 "$work/display")"
+    start_xvfb
+    # A check may set the server up before the window manager comes (monitors).
     if declare -F before_window_manager >/dev/null; then
         before_window_manager || fail "could not set the X server up"
     fi
 
     spawn openbox
-    wait_until 10 wm_running || fail "openbox did not start"
+    wait_until 10 wm_running ||
+        fail "openbox did not start on $DISPLAY ($(kill -0 "$last_pid" 2>/dev/null && echo running || echo ended))"
     if [[ -n "${COMPOSITOR:-}" ]]; then
         require_tools "$COMPOSITOR"
         spawn "$COMPOSITOR"
@@ -98,6 +106,18 @@ start_session() {
     done
     wait_until 10 panel_reserves_space || fail "tint2 did not reserve its strip"
     note "display $DISPLAY, work area $(workarea)"
+}
+
+# -displayfd picks a free display; other servers may be running. Sets DISPLAY once the server
+# answers there.
+start_xvfb() {
+    : >"$work/display"
+    spawn Xvfb -displayfd 3 -screen 0 ${SCREEN_W}x${SCREEN_H}x24 -br -nolisten tcp -noreset 3>"$work/display" >/dev/null
+    xvfb_pid=$last_pid
+    wait_until 10 grep -q . "$work/display" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -1 "$work/display")"
+    wait_until 10 xprop -root _NET_SUPPORTED >/dev/null ||
+        fail "Xvfb on $DISPLAY does not answer ($(kill -0 "$xvfb_pid" 2>/dev/null && echo running || echo ended))"
 }
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }

@@ -38,7 +38,12 @@ menu_keys() {
     shift
     if [[ -n "${TRAY:-}" ]]; then
         read -r tx ty tw th < <(geometry_of "$tray_win")
-        xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 3
+        # A press that comes with the pointer's arrival on the icon can be lost; a user's
+        # pointer rests there first. Resting: the gadget answers a ping sent after the move,
+        # so it has taken in the pointer's arrival.
+        xdotool mousemove $((tx + tw / 2)) $((ty + th / 2))
+        wait_until 5 gadget_caught_up || fail "the gadget does not answer pings"
+        xdotool click 3
     else
         gadget_pos
         xdotool mousemove $((gx + 330)) $((gy + 13)) click 3
@@ -47,6 +52,12 @@ menu_keys() {
     sleep 0.3
     xdotool key "$@"
     wait_until 3 no_popup_of_gadget || fail "the menu stayed open after $what"
+}
+# The gadget's main window answers a ping sent now (DRAVIK_PING_WATCH: ping_watch).
+gadget_caught_up() {
+    local answered
+    answered=$("${DRAVIK_PING_WATCH:?}" "$gadget_win" 0.2 50 | awk '{print $4}')
+    ((answered > 0))
 }
 yellow_digits() {
     gadget_pos
@@ -141,15 +152,34 @@ check_tray_restart() {
 
 # With nothing to refresh (a period of 0) and nothing happening on the desktop or the drives,
 # the window's thread sleeps: nothing wakes it to look for a tray or anything else.
+# What the gadget's mount watch sees of the mounts: its table and mount(8)'s utab.
+mount_state() {
+    { stat -c "%i %y" /run/mount/utab; cat "/proc/$gadget_pid/mountinfo" /run/mount/utab; } 2>/dev/null | md5sum
+}
+
 check_idle_sleeps() {
     start_session
     start_unrefreshed_gadget
     xdotool mousemove 5 790 # away from the gadget and the panel
     sleep 3
-    local before after
-    before=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$gadget_pid/task/$gadget_pid/status")
-    sleep 8
-    after=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$gadget_pid/task/$gadget_pid/status")
+    # Drive events are the whole machine's, and rightly wake the gadget: the 8 s counted are
+    # ones in which no block device came, went or changed anywhere (other tests, other users),
+    # and the gadget's mounts and utab stayed as they were.
+    local before after uevents log="$work/uevents" attempt mounts_before
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        python3 "$here/block_uevents.py" 8.5 >"$log" &
+        wait_until 5 grep -q listening "$log" || fail "could not listen to the kernel's device events"
+        mounts_before=$(mount_state)
+        before=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$gadget_pid/task/$gadget_pid/status")
+        sleep 8
+        after=$(awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$gadget_pid/task/$gadget_pid/status")
+        wait $!
+        uevents=$(tail -n 1 "$log")
+        [[ "$(mount_state)" == "$mounts_before" ]] || uevents="mount table or utab changes and $uevents"
+        [[ "$uevents" == 0 ]] && break
+        note "$uevents block device events in those 8 s: counted again"
+    done
+    [[ "$uevents" == 0 ]] || fail "no 8 s without drive events on this machine to count in"
     note "the window's thread woke $((after - before)) times in 8 s"
     ((after - before <= 2)) || fail "the window's thread woke $((after - before)) times in 8 idle seconds"
 }

@@ -166,8 +166,9 @@ note "C: the root, $ram: the RAM disk, $data: the data image"
 wait_until 3 opacity_is "$((150 * 0xffffffff / 255))" ||
     fail "the first start is not at alpha 150: $(xprop -id "$gadget_win" _NET_WM_WINDOW_OPACITY)"
 
-# Plugged in, the image gets its row at once, not at the next tick of the 10 s period; and
-# loses it when unplugged.
+# Plugged in, the image gets its row; unplugged, it loses it. That this comes at once, not
+# with the period's next tick, desktop.mount_row shows at a period that never ticks; here the
+# times are only noted, since a loaded machine can take longer than the gap to the next tick.
 mount -o loop "$work/plugged.img" "$plug_dir" || fail "could not mount the plugged image"
 plugged_total=$(total_bytes "$plug_dir")
 umount "$plug_dir"
@@ -182,7 +183,6 @@ for step in shown gone shown; do
     fi
     took=$("$atspi" "$here/atspi_drive.py" "$plugged_total" "$step" 12 "$t0") ||
         fail "the plugged image's row was not $step within 12 s"
-    ((took <= 2000)) || fail "the plugged image's row was $step only after $took ms (period 10 s)"
     times+=("$step:${took}ms")
     sleep 0.5
 done

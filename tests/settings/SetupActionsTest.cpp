@@ -330,6 +330,7 @@ TEST_F(SetupActionsTest, ClockShowsDateAndTimeWithTheirCopies) {
     const SetupTexts &t = p.panel.texts();
     EXPECT_TRUE(actions->timer6().isActive());
     EXPECT_EQ(actions->timer6().interval(), 500);
+    EXPECT_EQ(actions->timer6().timerType(), Qt::PreciseTimer);
     actions->Timer6Timer();
     EXPECT_EQ(t.Label123.front->text(),
               QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));

@@ -63,10 +63,19 @@ void SlidePanels::applySetup(const slide::Box &box) { setup_.Panel5()->setGeomet
 
 void SlidePanels::About1Click() {
     transparency_.N0trans1Click();
+    if (Timer3.isActive()) {
+        // Still closing: it rolls out again from where it got to, and a Setup panel that
+        // waited for it to close and has not unrolled yet no longer opens.
+        Timer3.stop();
+        if (setup_.Panel5()->width() <= 0)
+            Timer4.stop();
+        state_.AboutOpen = false;
+        about_.Panel1()->raise();
+        Timer2.start();
+        return;
+    }
     if (state_.AboutOpen)
         return;
-    // A panel still closing starts again from the strip instead of fighting the new slide.
-    Timer3.stop();
     slide::AboutShape shape{slide::collapsedAt(anchor()), 0, 0};
     applyAbout(shape);
     about_.Panel1()->show();
@@ -113,9 +122,18 @@ void SlidePanels::Timer3Timer() {
 
 void SlidePanels::Setup1Click() {
     transparency_.N0trans1Click();
+    if (Timer5.isActive()) {
+        // Still closing: as "About" above.
+        Timer5.stop();
+        if (about_.Panel1()->width() <= 0)
+            Timer2.stop();
+        state_.SetupOpen = false;
+        setup_.Panel5()->raise();
+        Timer4.start();
+        return;
+    }
     if (state_.SetupOpen)
         return;
-    Timer5.stop();
     applySetup(slide::collapsedAt(anchor()));
     setup_.Panel5()->show();
     setup_.Panel5()->raise();

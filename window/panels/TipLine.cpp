@@ -3,6 +3,7 @@
 #include "platform/widgets/CanvasImage.h"
 #include "platform/widgets/Colors.h"
 #include "platform/widgets/FrameworkLabel.h"
+#include "platform/widgets/Panel.h"
 #include "platform/widgets/WindowFont.h"
 #include "strip/RowHandlers.h"
 #include "window/panels/SlideSteps.h"
@@ -47,6 +48,7 @@ TipLine::TipLine(QWidget *form, std::function<bool()> shiftHeld)
 
     Timer7.setInterval(slide::IntervalMs);
     Timer8.setInterval(5000);
+    Timer8.setTimerType(Qt::PreciseTimer); // a coarse timer may end the pause 5 % early
     Timer9.setInterval(slide::IntervalMs);
     connect(&Timer7, &QTimer::timeout, this, &TipLine::Timer7Timer);
     connect(&Timer8, &QTimer::timeout, this, &TipLine::Timer8Timer);
@@ -81,11 +83,9 @@ void TipLine::moveBoth(int dx, int dwidth) {
 
 void TipLine::Timer7Timer() {
     if (label144_->isHidden()) {
-        // Over the first row, which was built after the tip line.
+        stackOverRowsBeneathPanels();
         label151_->show();
-        label151_->raise();
         label144_->show();
-        label144_->raise();
     }
     slide::Box tip{label144_->x(), label144_->y(), label144_->width(), label144_->height()};
     if (slide::tipInStep(tip)) {
@@ -94,6 +94,22 @@ void TipLine::Timer7Timer() {
         return;
     }
     moveBoth(-slide::Step, slide::Step);
+}
+
+// Over the first row, which was built after the tip line; but the form's labels are painted
+// on the form itself, beneath every panel, so an open panel covers the tip.
+void TipLine::stackOverRowsBeneathPanels() {
+    label151_->raise();
+    label144_->raise();
+    const QObjectList &siblings = label144_->parentWidget()->children(); // bottom to top
+    for (QObject *sibling : siblings) {
+        auto *panel = qobject_cast<Panel *>(sibling);
+        if (panel && !panel->isHidden()) {
+            label151_->stackUnder(panel);
+            label144_->stackUnder(panel);
+            return;
+        }
+    }
 }
 
 void TipLine::Timer8Timer() {

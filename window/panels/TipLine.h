@@ -41,6 +41,7 @@ public slots:
 
 private:
     void moveBoth(int dx, int dwidth);
+    void stackOverRowsBeneathPanels();
 
     std::function<bool()> shiftHeld_;
     std::function<int(int)> random_;

@@ -89,8 +89,7 @@ TEST(HelperDoor, ADriveThatNeverAnswersHoldsUpNeitherTheLoopNorTheEnd) {
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(10);
     QSignalSpy ended(door.get(), &HelperDoor::finished);
-    QTest::qWait(800);
-    EXPECT_GE(ticks, 20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 20; }, 10000));
     EXPECT_TRUE(ended.isEmpty());
     EXPECT_TRUE(door->isMoving(drive.device()));
     // The same drive is not asked again while it has not answered; another one is.

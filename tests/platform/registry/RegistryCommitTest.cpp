@@ -205,7 +205,10 @@ TEST_F(RegistryCommit, AWriterKilledAtAnyMomentLeavesAFileThatLoads) {
         for (int i = 1; i <= 12; ++i)
             seed.writeString(numbered("Setting", i), std::to_string(i));
     }
+    // Each round lets the writer commit 0, 1 or 2 times first, told by its reports, and then
+    // kills it at a random moment after: before its first commit, or anywhere in a later one.
     std::mt19937 random(20261222);
+    std::uniform_int_distribution<int> commitsFirst(0, 2);
     std::uniform_int_distribution<int> delayMicros(0, 12000);
     constexpr int kRounds = 60;
     std::set<int> committedRounds;
@@ -229,11 +232,16 @@ TEST_F(RegistryCommit, AWriterKilledAtAnyMomentLeavesAFileThatLoads) {
             }
         }
         ::close(progress[1]);
+        const int waitFor = commitsFirst(random);
+        int reported = -1;
+        int count;
+        while (reported + 1 < waitFor && ::read(progress[0], &count, sizeof count) == sizeof count)
+            reported = count;
+        const bool committedAsWaitedFor = reported + 1 == waitFor;
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
-        int reported = -1;
-        int count;
+        ASSERT_TRUE(committedAsWaitedFor) << "the writer ended by itself";
         while (::read(progress[0], &count, sizeof count) == sizeof count)
             reported = count;
         ::close(progress[0]);

@@ -96,12 +96,11 @@ TEST_F(ScaledShape, RepaintsOfTheShownWindowAreFollowedInScreenPixels) {
     };
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(30);
-    ASSERT_EQ(shape->region().xored(everyPixel()), QRegion());
+    const auto shapeIsPicture = [&] { return shape->region().xored(everyPixel()).isEmpty(); };
+    ASSERT_TRUE(QTest::qWaitFor(shapeIsPicture));
     for (int w : {90, 15, 150}) {
         width = w;
         child->update(QRect(0, 0, 160, 22)); // a repaint of part of the window
-        QTest::qWait(30);
-        EXPECT_EQ(shape->region().xored(everyPixel()), QRegion()) << "width " << w;
+        EXPECT_TRUE(QTest::qWaitFor(shapeIsPicture)) << "width " << w;
     }
 }

@@ -293,13 +293,16 @@ TEST_F(WindowShapeWidget, TheMaskAtARepaintHoldsOnlyPixelsPaintedBeforeAndAfter)
 
         MaskAtRepaint spy(&window);
         c.change(*text);
-        QTest::qWait(50);
-        ASSERT_FALSE(spy.masks.empty()) << c.name << ": the window was not repainted";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !spy.masks.empty(); }))
+            << c.name << ": the window was not repainted";
+        QTest::qWait(50); // the later repaints too
         // Later repaints (exposures of the widened mask) paint the new picture only.
         const QRegion atRepaint = spy.masks.front().intersected(window.rect());
         EXPECT_TRUE(sameArea(atRepaint, before.intersected(c.after)))
             << c.name << ": key colour shown";
-        EXPECT_TRUE(sameArea(shown().intersected(window.rect()), c.after)) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return sameArea(shown().intersected(window.rect()), c.after);
+        })) << c.name;
         delete text;
         QApplication::processEvents();
     }
@@ -410,7 +413,9 @@ TEST_F(WindowShapeWidget, ARepaintLooksAgainAtTheRepaintedPartAlone) {
         const int recomputes = shape->recomputeCount();
         ChildPaints paints(&window);
         c.make();
-        QTest::qWait(30);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shape->recomputeCount() > recomputes; }))
+            << c.name;
+        QTest::qWait(30); // and nothing more
         for (const auto &[child, count] : paints.count)
             EXPECT_TRUE(c.repainted.count(child)) << c.name << ": another child was painted";
         EXPECT_EQ(shape->recomputeCount(), recomputes + 1) << c.name;

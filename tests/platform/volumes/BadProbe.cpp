@@ -2,7 +2,12 @@
 //   garbage: answers whatever it is sent with a reply that never ends, then endless filler
 //   silent:  reads its requests and never answers
 //   crash:   dies at once
+//   lingering: closes its connection and dies a moment later, as a crash on a busy machine
+//            may be seen: its end closed, and not yet ended
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +47,11 @@ int main() {
         garbage();
     else if (mode == "silent")
         silent();
-    else
+    else if (mode == "lingering") {
+        ::close(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::abort();
+    } else
         std::abort();
     return 0;
 }

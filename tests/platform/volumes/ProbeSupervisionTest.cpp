@@ -110,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BrokenProbe{"Missing", "/nonexistent/dravik-probe", "No such file"},
                       BrokenProbe{"Silent", DRAVIK_SILENT_PROBE_PATH, "did not answer"},
                       BrokenProbe{"Crashing", DRAVIK_CRASH_PROBE_PATH, "signal 6"},
+                      BrokenProbe{"EndingAfterItsConnection", DRAVIK_LINGERING_PROBE_PATH,
+                                  "signal 6"},
                       BrokenProbe{"Garbage", DRAVIK_GARBAGE_PROBE_PATH, "makes no sense"}),
     [](const auto &param) { return std::string(param.param.name); });
 
@@ -216,6 +218,26 @@ protected:
         }
         return all;
     }
+    // Pumps until `done` holds (or a generous limit passes): what settled meanwhile.
+    template <typename Done>
+    std::vector<ProbeClient::Settled> pumpUntil(ProbeClient &p, Done done) {
+        std::vector<ProbeClient::Settled> all;
+        const auto end = Clock::now() + 20s;
+        while (!done(all) && Clock::now() < end) {
+            for (auto &s : pump(p, 10ms))
+                all.push_back(std::move(s));
+        }
+        return all;
+    }
+    // Until `call` has settled, with or without an answer.
+    std::vector<ProbeClient::Settled> pumpUntilSettled(ProbeClient &p,
+                                                       const ProbeClient::Call &call) {
+        return pumpUntil(p, [&](const auto &all) {
+            bool found = false;
+            answerTo(all, call, &found);
+            return found;
+        });
+    }
     std::optional<probe::Reply> answerTo(const std::vector<ProbeClient::Settled> &settled,
                                          const ProbeClient::Call &call, bool *found = nullptr) {
         for (const auto &s : settled)
@@ -243,16 +265,17 @@ TEST_F(ProbeClientTest, LateAnswerOnlyFreesItsCall) {
 
     EXPECT_FALSE(probe.ask(stuck)) << "a stuck call was asked again";
     ASSERT_TRUE(probe.ask(healthy));
-    const auto reply = answerTo(pump(probe, 100ms), healthy);
+    const auto reply = answerTo(pumpUntilSettled(probe, healthy), healthy);
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->totalBlocks * reply->fragmentSize, 2u * 1024 * 1024);
 
     release();
-    const auto late = pump(probe, 200ms);
+    const auto late =
+        pumpUntil(probe, [&](const auto &) { return !probe.isPending(stuck.kind, stuck.path); });
     EXPECT_TRUE(late.empty()) << "a late answer was handed out";
     EXPECT_FALSE(probe.isPending(stuck.kind, stuck.path));
     ASSERT_TRUE(probe.ask(stuck)); // asked again, and answered now
-    const auto fresh = answerTo(pump(probe, 200ms), stuck);
+    const auto fresh = answerTo(pumpUntilSettled(probe, stuck), stuck);
     ASSERT_TRUE(fresh);
     EXPECT_EQ(fresh->totalBlocks * fresh->fragmentSize, 1000u * 4096);
 }
@@ -271,7 +294,7 @@ TEST_F(ProbeClientTest, OnlyAFewGivenUpProbesAreKept) {
     EXPECT_FALSE(probe.ask(healthyCall())) << "a probe was started beside two stuck ones";
 
     release();
-    pump(probe, 700ms);
+    pumpUntil(probe, [&](const auto &) { return probe.abandonedProbes() == 0; });
     EXPECT_EQ(probe.abandonedProbes(), 0u) << "the ended probes were not reaped";
     bool asked = false;
     for (int i = 0; i < 40 && !asked; ++i) {
@@ -280,7 +303,7 @@ TEST_F(ProbeClientTest, OnlyAFewGivenUpProbesAreKept) {
             pump(probe, 100ms);
     }
     ASSERT_TRUE(asked);
-    EXPECT_TRUE(answerTo(pump(probe, 300ms), healthyCall()));
+    EXPECT_TRUE(answerTo(pumpUntilSettled(probe, healthyCall()), healthyCall()));
 }
 
 } // namespace

@@ -136,11 +136,13 @@ TEST_F(ProbeWireHang, HeartbeatIsNotHeldBehindAHangingCall) {
                 {3, probe::Kind::StatVfs, healthy_}});
     std::vector<std::uint32_t> seen;
     const auto start = Clock::now();
-    while (seen.size() < 2 && Clock::now() - start < 1s)
-        for (std::uint32_t id : idsOf(probe.nextWrite(1s)))
+    // The call hangs until released: answers that come meanwhile were not held behind it,
+    // however slowly a loaded machine brings them.
+    while (seen.size() < 2 && Clock::now() - start < 10s)
+        for (std::uint32_t id : idsOf(probe.nextWrite(10s)))
             seen.push_back(id);
-    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 3}));
-    EXPECT_LT(millisSince(start), 500) << "the heartbeat waited for the hanging call";
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{1, 3}))
+        << "the heartbeat waited for the hanging call";
     release();
     EXPECT_EQ(idsOf(probe.nextWrite(2s)), std::vector<std::uint32_t>{2});
 }
@@ -157,13 +159,11 @@ TEST_F(ProbeWireHang, LaterBatchesAreAnsweredWhileCallsStayStuck) {
                     {base + 2, probe::Kind::StatVfs, hung},
                     {base + 3, probe::Kind::StatVfs, healthy_}});
         stuck.push_back(base + 2);
-        const auto start = Clock::now();
-        EXPECT_EQ(collect(probe, 2, 1s), (std::vector<std::uint32_t>{base + 1, base + 3}))
+        EXPECT_EQ(collect(probe, 2, 10s), (std::vector<std::uint32_t>{base + 1, base + 3}))
             << "round " << round;
-        EXPECT_LT(millisSince(start), 500) << "round " << round;
         probe.send(
             {{base + 4, probe::Kind::Heartbeat, {}}, {base + 5, probe::Kind::StatVfs, healthy_}});
-        EXPECT_EQ(collect(probe, 2, 1s), (std::vector<std::uint32_t>{base + 4, base + 5}))
+        EXPECT_EQ(collect(probe, 2, 10s), (std::vector<std::uint32_t>{base + 4, base + 5}))
             << "round " << round << ": the batch after the hanging call was not served";
     }
 

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace dravik::volumes {
@@ -478,10 +479,13 @@ TEST_F(HungMountTest, ProgramEndsWhileTheProbeIsStuck) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// The probe's own threads, and how often they have woken up so far.
+// The probe's own threads, how often they have woken up from a wait so far, and the CPU time
+// they have used (clock ticks). Being taken off the CPU by others is not counted: on a busy
+// machine that says nothing about the probe.
 struct ProbeActivity {
     int threads = 0;
     long long wakeUps = 0;
+    long long cpuTicks = 0;
 };
 
 ProbeActivity activityOf(pid_t pid) {
@@ -493,9 +497,19 @@ ProbeActivity activityOf(pid_t pid) {
         std::ifstream in(task.path() / "status");
         std::string line;
         while (std::getline(in, line))
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 ||
-                line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
                 a.wakeUps += std::stoll(line.substr(line.find(':') + 1));
+        std::ifstream statFile(task.path() / "stat");
+        std::string stat;
+        std::getline(statFile, stat);
+        // utime and stime: the 12th and 13th fields after the name's closing parenthesis.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 0; i < 11; ++i)
+            fields >> field;
+        long long utime = 0, stime = 0;
+        fields >> utime >> stime;
+        a.cpuTicks += utime + stime;
     }
     return a;
 }
@@ -516,10 +530,13 @@ TEST_F(HungMountTest, ProbeNeitherSpinsNorAddsThreadsWhileACallStaysStuck) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(activityOf(probe).threads, threads);
-    // Between scans a probe with one stuck call sleeps; it does not poll.
-    const long long before = activityOf(probe).wakeUps;
+    // Between scans a probe with one stuck call sleeps: it neither polls (wakes up again and
+    // again) nor spins (uses the CPU without waiting).
+    const ProbeActivity before = activityOf(probe);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LT(activityOf(probe).wakeUps - before, 20);
+    const ProbeActivity after = activityOf(probe);
+    EXPECT_LT(after.wakeUps - before.wakeUps, 20);
+    EXPECT_LT(after.cpuTicks - before.cpuTicks, ::sysconf(_SC_CLK_TCK) / 10) << "0.1 s of CPU";
 }
 
 // What a descriptor of the probe refers to ("" if it has none by that number).

@@ -110,7 +110,8 @@ TEST_F(ControlOnWindow, HintShowsAsToolTipInTheApplicationColourWithLinesAtCarri
         << "the stored hint keeps its carriage return";
     EXPECT_EQ(control->accessibleDescription(), control->hint());
     QToolTip::hideText();
-    QTest::qWait(400); // the tip label hides after a short delay
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000))
+        << "the tip label hides after a short delay";
 
     // No tool tip where ShowHint is off.
     control->setShowHint(false);

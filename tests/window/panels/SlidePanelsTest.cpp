@@ -5,6 +5,7 @@
 #include "platform/widgets/CanvasImage.h"
 #include "strip/DriveRows.h"
 #include "window/MainMenu.h"
+#include "window/WindowState.h"
 
 #include <QTest>
 
@@ -180,8 +181,7 @@ TEST_F(SlidePanelsTest, ACloseDuringTheOpeningEndsClosed) {
 }
 
 // "About" while the panel still opens: it collapses at once and unrolls from the start.
-// While it closes it is still open: the closing goes on.
-TEST_F(SlidePanelsTest, AboutDuringASlideStartsAgainOrLetsTheClosingEnd) {
+TEST_F(SlidePanelsTest, AboutDuringItsOpeningStartsAgainFromTheStrip) {
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     slides->About1Click();
@@ -190,29 +190,110 @@ TEST_F(SlidePanelsTest, AboutDuringASlideStartsAgainOrLetsTheClosingEnd) {
     slides->About1Click();
     EXPECT_EQ(panel1(), Collapsed);
     EXPECT_EQ(runToEnd(slides->timer2(), [this] { slides->Timer2Timer(); }), 93);
-
-    slides->SpeedButton1Click();
-    for (int tick = 0; tick < 20; ++tick)
-        slides->Timer3Timer();
-    const QRect closing = panel1();
-    slides->About1Click();
-    EXPECT_FALSE(slides->timer2().isActive());
-    EXPECT_EQ(panel1(), closing);
-    EXPECT_EQ(runToEnd(slides->timer3(), [this] { slides->Timer3Timer(); }), 93 - 20);
-    EXPECT_EQ(panel1(), Collapsed);
-
-    // Once the window was activated again mid-closing, "About" stops the closing and starts
-    // over: the two slides never fight.
-    ASSERT_EQ(openAbout(), 93);
-    slides->SpeedButton1Click();
-    for (int tick = 0; tick < 20; ++tick)
-        slides->Timer3Timer();
-    form->FormActivate();
-    slides->About1Click();
-    EXPECT_FALSE(slides->timer3().isActive());
-    EXPECT_EQ(panel1(), Collapsed);
-    EXPECT_EQ(runToEnd(slides->timer2(), [this] { tickAll(); }), 93);
     EXPECT_EQ(panel1(), QRect(9, 7, 235, 173));
+}
+
+// A panel's own item while it closes: it rolls out again from where it got to, whether its
+// flag is still set or the window was activated again meanwhile. Closing n ticks and opening
+// again takes n ticks.
+TEST_F(SlidePanelsTest, APanelPickedWhileItClosesRollsOutAgainFromWhereItIs) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    struct Case {
+        const char *name;
+        std::function<int()> open;
+        void (SlidePanels::*close)();
+        void (SlidePanels::*pick)();
+        QTimer &(SlidePanels::*opening)();
+        QTimer &(SlidePanels::*closing)();
+        QWidget *panel;
+        bool WindowState::*flag;
+        QRect open_;
+    };
+    const Case cases[] = {
+        {"About", [this] { return openAbout(); }, &SlidePanels::SpeedButton1Click,
+         &SlidePanels::About1Click, &SlidePanels::timer2, &SlidePanels::timer3, about->Panel1(),
+         &WindowState::AboutOpen, QRect(9, 7, 235, 173)},
+        {"Setup", [this] { return openSetup(); }, &SlidePanels::SpeedButton2Click,
+         &SlidePanels::Setup1Click, &SlidePanels::timer4, &SlidePanels::timer5, Panel5,
+         &WindowState::SetupOpen, QRect(9, 7, 235, 308)},
+    };
+    for (const Case &c : cases) {
+        for (const bool reactivated : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (reactivated ? ", reactivated" : ""));
+            ASSERT_GT(c.open(), 0);
+            for (const int closingTicks : {1, 20, 70}) {
+                SCOPED_TRACE(closingTicks);
+                (slides->*c.close)();
+                for (int tick = 0; tick < closingTicks; ++tick)
+                    tickAll();
+                ASSERT_TRUE((slides->*c.closing)().isActive());
+                // The activation's refresh lets events run: the closing timer may tick on its
+                // own then.
+                int ownTicks = 0;
+                const QMetaObject::Connection counting = QObject::connect(
+                    &(slides->*c.closing)(), &QTimer::timeout, [&ownTicks] { ++ownTicks; });
+                if (reactivated)
+                    form->FormActivate();
+                QObject::disconnect(counting);
+                const QRect closing = c.panel->geometry();
+                form->transparency().N50trans1Click();
+                (slides->*c.pick)();
+                EXPECT_TRUE(opaque());
+                EXPECT_FALSE((slides->*c.closing)().isActive());
+                EXPECT_TRUE((slides->*c.opening)().isActive());
+                EXPECT_EQ(c.panel->geometry(), closing) << "it does not jump back to the strip";
+                EXPECT_FALSE(form->windowState().*c.flag) << "not open while it slides";
+                EXPECT_EQ(runToEnd((slides->*c.opening)(), [this] { tickAll(); }),
+                          closingTicks + ownTicks);
+                EXPECT_EQ(c.panel->geometry(), c.open_);
+                EXPECT_TRUE(form->windowState().*c.flag);
+                EXPECT_FALSE(anySliding());
+            }
+            (slides->*c.close)();
+            runToEnd((slides->*c.closing)(), [this] { tickAll(); });
+            ASSERT_EQ(c.panel->geometry(), Collapsed);
+        }
+    }
+}
+
+// "Setup" asked for while the About panel is open waits for it to close; "About" picked during
+// that closing keeps the About panel, and the Setup panel, not unrolled yet, stays closed.
+// The same the other way round.
+TEST_F(SlidePanelsTest, TheLastPickWinsWhileTheOtherPanelWaits) {
+    ASSERT_EQ(openAbout(), 93);
+    slides->Setup1Click();
+    for (int tick = 0; tick < 10; ++tick)
+        tickAll();
+    ASSERT_TRUE(slides->timer3().isActive());
+    slides->About1Click();
+    EXPECT_FALSE(slides->timer4().isActive());
+    // The first tick only started the closing: it went 9 ticks, and comes back in 9.
+    EXPECT_EQ(runToEnd(slides->timer2(), [this] { tickAll(); }), 9);
+    EXPECT_FALSE(anySliding());
+    EXPECT_EQ(panel1(), QRect(9, 7, 235, 173));
+    EXPECT_EQ(panel5(), Collapsed);
+    EXPECT_TRUE(form->windowState().AboutOpen);
+    EXPECT_FALSE(form->windowState().SetupOpen);
+
+    slides->SpeedButton1Click();
+    runToEnd(slides->timer3(), [this] { tickAll(); });
+    ASSERT_EQ(openSetup(), 105);
+    forgetStore();
+    slides->About1Click();
+    for (int tick = 0; tick < 10; ++tick)
+        tickAll();
+    ASSERT_TRUE(slides->timer5().isActive());
+    EXPECT_TRUE(storeExists()) << "the Setup panel's closing saved";
+    slides->Setup1Click();
+    EXPECT_FALSE(slides->timer2().isActive());
+    // Here the closing started within the first tick: 10 ticks.
+    EXPECT_EQ(runToEnd(slides->timer4(), [this] { tickAll(); }), 10);
+    EXPECT_FALSE(anySliding());
+    EXPECT_EQ(panel5(), QRect(9, 7, 235, 308));
+    EXPECT_EQ(panel1(), Collapsed);
+    EXPECT_TRUE(form->windowState().SetupOpen);
+    EXPECT_FALSE(form->windowState().AboutOpen);
 }
 
 // After the window becomes active again a shown panel counts as closed: its own item unrolls

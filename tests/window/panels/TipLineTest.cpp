@@ -9,7 +9,10 @@
 #include "window/panels/Tips.h"
 
 #include <QTest>
+#include <chrono>
+#include <optional>
 #include <set>
+#include <thread>
 
 namespace dravik::test {
 namespace {
@@ -79,6 +82,63 @@ TEST_F(TipLineTest, ShiftClickSlidesATipOutPausesAndSlidesItBack) {
     tips->Timer9Timer();
     EXPECT_TRUE(idle());
     expectAtRest();
+}
+
+// A coarse timer may end the pause up to 5 % early: at 5 s, aiming at the next whole second
+// within 250 ms. Started 100 to 200 ms past a whole second of the monotonic clock, a coarse
+// pause would end early by that much; the pause must last its 5 s from the tip's stop.
+TEST_F(TipLineTest, ThePauseLastsFiveSecondsFromTheTipsStopNeverLess) {
+    EXPECT_EQ(tips->timer8().timerType(), Qt::PreciseTimer);
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> pauseEnded;
+    QObject::connect(&tips->timer8(), &QTimer::timeout, [&] { pauseEnded = Clock::now(); });
+    tips->randommessage();
+    for (int tick = 1; tick <= 49; ++tick)
+        tips->Timer7Timer();
+    const auto pastWholeSecond = [] {
+        return Clock::now().time_since_epoch() % std::chrono::seconds(1);
+    };
+    while (pastWholeSecond() < std::chrono::milliseconds(100) ||
+           pastWholeSecond() >= std::chrono::milliseconds(200))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const Clock::time_point stopped = Clock::now();
+    tips->Timer7Timer(); // tick 50: the tip stops, the pause begins
+    ASSERT_TRUE(tips->timer8().isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pauseEnded.has_value(); }, 15000));
+    EXPECT_GE(*pauseEnded - stopped, std::chrono::milliseconds(5000))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(*pauseEnded - stopped).count()
+        << " ms";
+    EXPECT_TRUE(tips->timer9().isActive());
+}
+
+// The form's labels are painted beneath its panels: the tip slides out over the first row but
+// under an open Setup panel, whose top lines it must not cover.
+TEST_F(TipLineTest, TheTipStaysBeneathAnOpenPanel) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_EQ(openSetup(), 105);
+    const QRect panelTop(9, 7, 235, 24); // its frame and the "Current Date:" line
+    const QImage before = form->grab(panelTop).toImage();
+    tips->setRandom([](int) { return 9; }); // the longest tip
+    clickBar(Qt::ShiftModifier);
+    for (int tick = 1; tick <= 50; ++tick)
+        tips->Timer7Timer();
+    ASSERT_TRUE(tips->timer8().isActive());
+
+    EXPECT_EQ(form->grab(panelTop).toImage(), before) << "the tip is drawn over the panel";
+    const QObjectList &children = form->children();
+    QWidget *bar = rowControl<CanvasImage>(form.get(), row::Im, 1);
+    EXPECT_GT(children.indexOf(front), children.indexOf(bar)) << "beneath the first row";
+    EXPECT_GT(children.indexOf(shadow), children.indexOf(bar)) << "beneath the first row";
+    EXPECT_GT(children.indexOf(front), children.indexOf(shadow));
+    // The tip is out: without the panel it shows there.
+    Panel5->hide();
+    const QImage uncovered = form->grab(panelTop).toImage();
+    int lime = 0;
+    for (int y = 0; y < uncovered.height(); ++y)
+        for (int x = 0; x < uncovered.width(); ++x)
+            lime += uncovered.pixelColor(x, y) == toQColor(clLime) ? 1 : 0;
+    EXPECT_GT(lime, 50);
 }
 
 TEST_F(TipLineTest, APlainClickStartsNothing) {
