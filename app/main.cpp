@@ -79,12 +79,18 @@ int main(int argc, char **argv) {
     dravik::TForm1 Form1(std::move(services));
     // Ended from outside, as when the session closes the window: nothing is saved.
     dravik::EndSignals endSignals;
-    // quit() as well: a window hidden to the tray may take no close.
-    QObject::connect(&endSignals, &dravik::EndSignals::endRequested, &Form1, [&Form1] {
+    // quit() as well: a window hidden to the tray may take no close. A signal taken while the
+    // start-up refresh lets events run comes before the event loop, which quit() cannot end
+    // yet: then the loop is not entered at all.
+    bool ended = false;
+    QObject::connect(&endSignals, &dravik::EndSignals::endRequested, &Form1, [&Form1, &ended] {
+        ended = true;
         Form1.close();
         QApplication::quit();
     });
     Form1.show();
+    if (ended)
+        return 0;
     // Once the start-up refreshes and first paints are done.
     QTimer::singleShot(3000, [] { dravik::returnFreedMemory(); });
     return app.exec();

@@ -248,4 +248,23 @@ TEST_F(Program, EndingSignalsEndItCleanlyAndSaveNothing) {
     }
 }
 
+// A signal that comes while the window is still being set up (its first refresh lets events
+// run before the event loop starts) ends it all the same.
+TEST_F(Program, AnEndingSignalDuringStartUpEndsItToo) {
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (int delay = 0; delay < 40; delay += 4) {
+        QFile::remove(store());
+        launch();
+        // The store is made by the settings' load, just before the rows and the first refresh.
+        for (int i = 0; i < 400 && !QFile::exists(store()); ++i)
+            QThread::usleep(500);
+        ASSERT_TRUE(QFile::exists(store())) << "never loaded its settings";
+        QThread::msleep(static_cast<unsigned long>(delay));
+        ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        ASSERT_TRUE(program.waitForFinished(5000)) << "still running " << delay << " ms in";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << delay << " ms in";
+        EXPECT_EQ(program.exitCode(), 0) << delay << " ms in";
+    }
+}
+
 } // namespace
