@@ -23,7 +23,7 @@ void ShellActions::Im_1DblClick(QWidget *sender) {
     const std::string mountPoint = volumes_.mountPoint(letter);
     if (mountPoint.empty())
         return;
-    launcher_.openFolder(QString::fromStdString(mountPoint));
+    launcher_.openFolder(QByteArray::fromStdString(mountPoint));
 }
 
 void ShellActions::bindTo(RowHandlers &rows) {

@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,17 +50,27 @@ public:
     }
 };
 
+// Records what it is asked to open; works = false refuses at once, and failLater(why) is what
+// the desktop reports afterwards for the last folder asked.
 class RecordingLauncher : public Launcher {
 public:
-    bool openFolder(const QString &path) override {
-        folders << path;
+    bool openFolder(const QByteArray &path, LaunchFailed failed) override {
+        folders << QString::fromUtf8(path);
+        folderBytes << path;
+        lastFailed = std::move(failed);
         return works;
     }
     bool openUri(const QString &uri) override {
         uris << uri;
         return works;
     }
+    void failLater(const QString &why) {
+        if (lastFailed)
+            lastFailed(why);
+    }
     QStringList folders, uris;
+    QList<QByteArray> folderBytes;
+    LaunchFailed lastFailed;
     bool works = true;
 };
 
@@ -192,8 +203,9 @@ protected:
     FolderList *folders() const { return addPanel().DirectoryListBox1; }
     QStringList listRows() const {
         QStringList out;
-        for (int i = 0; i < removePanel().ListBox1->count(); ++i)
-            out << removePanel().ListBox1->item(i)->text();
+        const QAbstractItemModel *rows = removePanel().ListBox1->model();
+        for (int i = 0; i < rows->rowCount(); ++i)
+            out << rows->index(i, 0).data().toString();
         return out;
     }
 
@@ -205,7 +217,7 @@ protected:
     }
     void removeRow(char letter, int row) {
         choose(letter, drive_menu::RemoveLink);
-        removePanel().ListBox1->setCurrentRow(row);
+        removePanel().ListBox1->setCurrentIndex(removePanel().ListBox1->model()->index(row, 0));
         removePanel().SpeedButton7->click();
     }
 

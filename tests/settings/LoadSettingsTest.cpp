@@ -49,7 +49,7 @@ TEST(FirstStart, CreatesEveryKeyAndLoadsTheDefaults) {
     ASSERT_FALSE(file.exists());
     Program p;
     // Leftovers in memory must not survive the load.
-    p.model.links(3) << QStringLiteral("/stale");
+    p.model.links(3) << QByteArray("/stale");
     p.store.LoadSettings();
 
     EXPECT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
@@ -271,7 +271,7 @@ TEST(DriveValues, LinksAreEveryValueNamedLinkInStoreOrder) {
     Program p;
     p.store.LoadSettings();
     EXPECT_EQ(p.model.label(2), "Data");
-    EXPECT_EQ(p.model.links(2), (QStringList{"/srv/two", "/srv/one", ""}));
+    EXPECT_EQ(p.model.links(2), (FolderLinks{"/srv/two", "/srv/one", ""}));
     for (int slot = 1; slot <= DriveSlotCount; ++slot) {
         if (slot != 2) {
             EXPECT_TRUE(p.model.links(slot).isEmpty());

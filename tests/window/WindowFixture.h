@@ -42,8 +42,8 @@ inline testing::FakeDrive drive(int type, std::optional<volumes::VolumeInformati
 
 class RecordingLauncher : public Launcher {
 public:
-    bool openFolder(const QString &path) override {
-        folders << path;
+    bool openFolder(const QByteArray &path, LaunchFailed) override {
+        folders << QString::fromUtf8(path);
         return true;
     }
     bool openUri(const QString &uri) override {
