@@ -145,6 +145,12 @@ bool DriveMenuItems::eventFilter(QObject *watched, QEvent *event) {
             scrollBy(key == Qt::Key_PageDown ? PageSize : -PageSize);
             return true;
         }
+        if (key == Qt::Key_Home || key == Qt::Key_End) {
+            scrollTo(key == Qt::Key_Home ? 0 : links_.size());
+            if (!items_.empty())
+                menu_->setActiveAction(key == Qt::Key_Home ? items_.front() : items_.back());
+            return true;
+        }
         if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && active &&
             (active == newer_ || active == older_)) {
             scrollBy(active == newer_ ? -PageSize : PageSize);

@@ -21,19 +21,27 @@ export DISPLAY=":$(cat "$work/display")" DBUS_SESSION_BUS_ADDRESS=disabled:
 export XDG_RUNTIME_DIR="$work/run" HOME="$work/home"
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" && chmod 700 "$XDG_RUNTIME_DIR"
 
-make_store() { # favourites, file
+make_store() { # favourites, file: as the program itself writes it, every key there
     python3 - "$1" "$2" "${DRAVIK_BENCH_SPREAD:-0}" <<'PY'
 import sys
 n, path, spread = int(sys.argv[1]), sys.argv[2], sys.argv[3] == "1"
-letters = [chr(c) for c in range(ord("C"), ord("Z") + 1)] if spread else ["C"]
+letters = [chr(c) for c in range(ord("C"), ord("Z") + 1)]
+holders = letters if spread else ["C"]
 per = {l: [] for l in letters}
 for i in range(n):
-    per[letters[i % len(letters)]].append(i)
+    per[holders[i % len(holders)]].append(i)
+main = "HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik"
+settings = [("Color1", "16711935"), ("Color2", "16711680"), ("Color3", "65535"),
+            ("Color4", "16776960"), ("Color5", "65280"), ("LabelType", "1"), ("TypeFormat", "1"),
+            ("ShowType", "1"), ("ShowSize", "1"), ("UpdateTime", "10"), ("Trans", "1"),
+            ("Direction", "0")]
 with open(path, "w", newline="") as f:
-    f.write("Windows Registry Editor Version 5.00\r\n\r\n")
-    f.write("[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\r\n\r\n")
+    f.write("Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n" % main)
+    for name, value in settings:
+        f.write('"%s"="%s"\r\n' % (name, value))
+    f.write("\r\n")
     for l in letters:
-        f.write("[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\%s]\r\n" % l)
+        f.write('[%s\\%s]\r\n"Label"=""\r\n' % (main, l))
         for k, i in enumerate(per[l]):
             f.write('"Link%d"="/srv/favourites/projects/folder-%07d/with/a/longer/path/down/to/%07d"\r\n'
                     % (k + 1, i, i))
@@ -46,8 +54,11 @@ kb() { awk -v k="$2" '$1 == k":" {print $2}' "/proc/$1/status"; }
 window_of() { xdotool search --onlyvisible --pid "$1" --name '^Dravik$' 2>/dev/null | head -1 || true; }
 
 for n in "${counts[@]}"; do
-    store="$work/store-$n.reg"
-    make_store "$n" "$store"
+  store="$work/store-$n.reg"
+  make_store "$n" "$store"
+  # The first start meets the store as made; the second one as the program left it at Exit
+  # (with its drive letters, so nothing needs writing at start).
+  for start in first second; do
     size=$(stat -c %s "$store")
     export DRAVIK_REGISTRY="$store"
     t0=$(now)
@@ -63,7 +74,7 @@ for n in "${counts[@]}"; do
         win=$(window_of "$pid")
         [[ -n "$win" ]] || sleep 0.02
     done
-    if [[ -z "$win" ]]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; continue; fi
+    if [[ -z "$win" ]]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; break; fi
     t1=$(now)
     sleep 2 # past the first refresh
     peak=$(kb "$pid" VmHWM) kept=$(kb "$pid" VmRSS)
@@ -82,9 +93,10 @@ for n in "${counts[@]}"; do
     t3=$(now)
     wait "$pid" 2>/dev/null || true
     links=$(grep -c '^"Link' "$store" || true)
-    awk -v n="$n" -v s="$size" -v a="$t0" -v b="$t1" -v c="$t2" -v d="$t3" -v p="$peak" \
+    awk -v w="$start" -v n="$n" -v s="$size" -v a="$t0" -v b="$t1" -v c="$t2" -v d="$t3" -v p="$peak" \
         -v k="$kept" -v l="$links" 'BEGIN{
-        printf "%7d favourites, %5.1f MB store: window %6.2f s, peak %7.1f MB, kept %7.1f MB" \
+        printf "%7d favourites, %5.1f MB store, %-6s start: window %6.2f s, peak %7.1f MB, kept %7.1f MB" \
                " (bound %5.1f MB), exit %5.2f s, %d links kept\n",
-               n, s/1e6, b-a, p/1024, k/1024, 100 + 4*s/1048576, d-c, l}'
+               n, s/1e6, w, b-a, p/1024, k/1024, 100 + 4*s/1048576, d-c, l}'
+  done
 done

@@ -119,12 +119,17 @@ protected:
         volumes = v.get();
         auto d = std::make_unique<RecordingDialogs>();
         dialogs = d.get();
-        auto l = std::make_unique<RecordingLauncher>();
-        launcher = l.get();
         TForm1Services services;
+        if (desktopLauncher) {
+            services.launcher = std::make_unique<DesktopLauncher>();
+            launcher = nullptr;
+        } else {
+            auto l = std::make_unique<RecordingLauncher>();
+            launcher = l.get();
+            services.launcher = std::move(l);
+        }
         services.volumes = std::move(v);
         services.dialogs = std::move(d);
-        services.launcher = std::move(l);
         form = std::make_unique<TForm1>(std::move(services));
         form->refresh();
     }
@@ -136,13 +141,14 @@ protected:
     static int slotOf(char letter) { return int(letter - 'C') + 1; }
 
     // The store as a file with these drive values, written before start().
-    void writeStore(const QString &driveSections) {
+    void writeStore(const QString &driveSections) { writeStoreBytes(driveSections.toUtf8()); }
+    // The same with sections of any bytes (a path in another encoding).
+    void writeStoreBytes(const QByteArray &driveSections) {
         QFile f(storePath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("Windows Registry Editor Version 5.00\n\n"
-                 "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n\n" +
-                 driveSections)
-                    .toUtf8());
+        f.write("Windows Registry Editor Version 5.00\n\n"
+                "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n\n" +
+                driveSections);
     }
     // The values of a drive's subkey as the file holds them now, in their order.
     StoredValues stored(char letter) const {
@@ -225,6 +231,7 @@ protected:
     QTemporaryDir drives; // C/ and D/ stand for the drives' mount points
     QString storePath;
     std::function<void(MountedVolumes &)> beforeStart;
+    bool desktopLauncher = false; // the real one instead of the recording one (launcher null)
     MountedVolumes *volumes = nullptr;
     RecordingDialogs *dialogs = nullptr;
     RecordingLauncher *launcher = nullptr;
