@@ -76,7 +76,7 @@ for n in "${counts[@]}"; do
     done
     if [[ -z "$win" ]]; then kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true; break; fi
     t1=$(now)
-    sleep 2 # past the first refresh
+    sleep 5 # past the first refresh and the return of the memory start-up freed
     peak=$(kb "$pid" VmHWM) kept=$(kb "$pid" VmRSS)
     # Exit: the main popup menu on C:'s bar, its last item.
     read -r gx gy < <(xdotool getwindowgeometry --shell "$win" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} END{print x, y}')
