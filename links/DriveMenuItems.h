@@ -21,8 +21,9 @@ inline constexpr char Folder[] = "dravikFolder";
 class DriveMenuItems : public QObject {
     Q_OBJECT
 public:
-    // How many favourites have items at a time.
-    static constexpr int PageSize = 30;
+    // How many favourites have items at a time: a page and the other rows fit a screen of
+    // 768 pixels.
+    static constexpr int PageSize = 25;
 
     // Lives as the menu's child; the commands must be in the menu already, its separator
     // first (the favourites go above it).
