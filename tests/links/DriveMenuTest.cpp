@@ -134,7 +134,9 @@ TEST_P(DriveMenusOpener, WhatTheDesktopReportsLaterIsToldNamingTheFolder) {
         EXPECT_TRUE(dialogs->errors[0].contains(GetParam().toldContains))
             << dialogs->errors[0].toStdString();
     } else {
-        // Another launch that fails: once it is told, the first one's end has been seen too.
+        // Another launch that fails, after the first one ended: once it is told, the first
+        // one's end has been seen too.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opener.ended(); }, 60000));
         StandInOpener failing(4);
         failing.release();
         choose('C', "/srv/gone away");

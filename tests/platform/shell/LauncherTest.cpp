@@ -63,7 +63,9 @@ TEST_P(DesktopLauncherOpener, HandsOverWithoutWaitingAndTellsAFailureLater) {
         EXPECT_TRUE(told->contains(QString::fromLatin1(GetParam().toldContains)))
             << told->toStdString();
     } else {
-        // A second launch that fails shows the first one's end was seen and said nothing.
+        // A second launch that fails, after the first one ended: once it is told, the first
+        // one's end has been seen too, and it said nothing.
+        ASSERT_TRUE(waitFor([&] { return opener.ended(); }));
         StandInOpener failing(3);
         std::optional<QString> second;
         ASSERT_TRUE(launcher.openFolder("/x", [&](const QString &why) { second = why; }));

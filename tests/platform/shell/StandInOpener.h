@@ -1,6 +1,7 @@
 #pragma once
 // A stand-in for the desktop's opener (xdg-open), first on PATH while it lives: it writes its
 // arguments to a file, waits until it is let go, and ends with the exit code it was given.
+// The folder path goes into the script quoted: QTemporaryDir's names hold no quote.
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -11,15 +12,18 @@ namespace dravik::test {
 class StandInOpener {
 public:
     explicit StandInOpener(int exitCode) : oldPath_(qgetenv("PATH")) {
+        const QByteArray dir = dir_.path().toUtf8();
         QFile script(dir_.filePath(QStringLiteral("xdg-open")));
         script.open(QIODevice::WriteOnly);
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + file("args.tmp") + "\"\nmv \"" +
-                     file("args.tmp") + "\" \"" + file("args") + "\"\nwhile [ ! -e \"" +
-                     file("release") + "\" ]; do sleep 0.01; done\nexit " +
-                     QByteArray::number(exitCode) + "\n");
+        // It also ends when its folder is gone, so none outlives its test.
+        script.write("#!/bin/sh\nd='" + dir + "'\nprintf '%s\\n' \"$@\" > \"$d/args.tmp\"\n" +
+                     "mv \"$d/args.tmp\" \"$d/args\"\n" +
+                     "while [ ! -e \"$d/release\" ] && [ -d \"$d\" ]; do sleep 0.01; done\n" +
+                     "[ -d \"$d\" ] && : > \"$d/ended\"\nexit " + QByteArray::number(exitCode) +
+                     "\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("PATH", dir_.path().toUtf8() + ':' + oldPath_);
+        qputenv("PATH", dir + ':' + oldPath_);
     }
     ~StandInOpener() {
         release();
@@ -30,6 +34,8 @@ public:
 
     // Lets the stand-in end.
     void release() { QFile(QString::fromUtf8(file("release"))).open(QIODevice::WriteOnly); }
+    // True once it is about to end, having been let go.
+    bool ended() const { return QFile::exists(QString::fromUtf8(file("ended"))); }
     // Its arguments, one a line, once it has started; empty before.
     QByteArray arguments() const {
         QFile f(QString::fromUtf8(file("args")));
