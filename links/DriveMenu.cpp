@@ -1,5 +1,7 @@
 #include "links/DriveMenu.h"
 
+#include "links/DriveMenuItems.h"
+
 #include "model/DriveSlots.h"
 #include "strip/DriveRows.h"
 
@@ -7,41 +9,23 @@ namespace dravik {
 
 namespace {
 
-// The true caption rides along; the text shown has every '&' doubled, so Qt neither takes
-// one as a mnemonic marker nor drops it.
-constexpr char CaptionProperty[] = "dravikCaption";
-
+// A command's item, or the separator (no handler).
 QAction *makeItem(QMenu *menu, const QString &name, const QString &caption,
                   const MenuItemClick &onClick) {
     auto *item = new QAction(menu);
     item->setObjectName(name);
-    item->setProperty(CaptionProperty, caption);
+    item->setProperty(drive_menu_item::Caption, caption);
     if (caption == drive_menu::Separator) {
         item->setSeparator(true);
     } else {
-        QString shown = caption;
-        item->setText(shown.replace(QLatin1Char('&'), QLatin1String("&&")));
+        item->setText(caption);
         item->setIconVisibleInMenu(false);
-        // Bound to the item itself: a menu drops every connection to itself of an item taken
-        // out of it, and an item may be put back.
         QObject::connect(item, &QAction::triggered, item, [item, onClick] {
             if (onClick)
                 onClick(item);
         });
     }
     return item;
-}
-
-void insertAtTop(QMenu *menu, QAction *item) {
-    const QList<QAction *> items = menu->actions();
-    menu->insertAction(items.isEmpty() ? nullptr : items.first(), item);
-}
-
-bool nameTaken(const QMenu *menu, const QString &name) {
-    for (const QAction *a : menu->actions())
-        if (a->objectName() == name)
-            return true;
-    return false;
 }
 
 } // namespace
@@ -56,42 +40,39 @@ QPoint DriveMenu::rightAlignedAt(QPoint anchor, QSize size, const QRect &screen)
     return placeAt(anchor, size, screen, Qt::AlignRight);
 }
 
-DriveMenu *buildDriveMenu(int slot, QWidget *form, const QStringList &links,
+DriveMenu *buildDriveMenu(int slot, QWidget *form, const FolderLinks &links,
                           const MenuItemClick &onClick) {
     auto *menu = new DriveMenu(form);
     menu->setObjectName(rowName(row::Menu, slot));
     menu->setAccessibleName(QStringLiteral("Menu of %1:").arg(QLatin1Char(driveLetter(slot))));
-    // Every item goes in at the top, so the commands end up below the favourites.
     const QString n = QString::number(slot);
-    insertAtTop(menu, makeItem(menu, QStringLiteral("Change_Label_") + n, drive_menu::ChangeLabel,
-                               onClick));
-    insertAtTop(
-        menu, makeItem(menu, QStringLiteral("Remove_Link_") + n, drive_menu::RemoveLink, onClick));
-    insertAtTop(menu,
-                makeItem(menu, QStringLiteral("Add_Link_") + n, drive_menu::AddLink, onClick));
-    insertAtTop(menu, makeItem(menu, QStringLiteral("minus_") + n, drive_menu::Separator, {}));
-    for (qsizetype k = 0; k < links.size(); ++k)
-        insertAtTop(
-            menu, makeItem(menu, QStringLiteral("Link_%1_%2").arg(slot).arg(k), links[k], onClick));
+    menu->addAction(makeItem(menu, QStringLiteral("minus_") + n, drive_menu::Separator, {}));
+    menu->addAction(makeItem(menu, QStringLiteral("Add_Link_") + n, drive_menu::AddLink, onClick));
+    menu->addAction(
+        makeItem(menu, QStringLiteral("Remove_Link_") + n, drive_menu::RemoveLink, onClick));
+    menu->addAction(
+        makeItem(menu, QStringLiteral("Change_Label_") + n, drive_menu::ChangeLabel, onClick));
+    // The favourites above the separator, newest first.
+    new DriveMenuItems(menu, slot, links, onClick);
     return menu;
 }
 
-QAction *insertLinkItem(QMenu *menu, int slot, int number, const QString &path,
-                        const MenuItemClick &onClick) {
-    QString name;
-    do
-        name = QStringLiteral("Link_%1_%2").arg(slot).arg(number++);
-    while (nameTaken(menu, name));
-    QAction *item = makeItem(menu, name, path, onClick);
-    insertAtTop(menu, item);
-    return item;
+void refreshDriveMenu(QMenu *menu) {
+    if (auto *items = menu
+                          ? menu->findChild<DriveMenuItems *>(QString(), Qt::FindDirectChildrenOnly)
+                          : nullptr)
+        items->refresh();
 }
 
 QString captionOf(const QAction *item) {
     if (!item)
         return {};
-    const QVariant caption = item->property(CaptionProperty);
+    const QVariant caption = item->property(drive_menu_item::Caption);
     return caption.isValid() ? caption.toString() : item->text();
+}
+
+QByteArray folderOf(const QAction *item) {
+    return item ? item->property(drive_menu_item::Folder).toByteArray() : QByteArray();
 }
 
 } // namespace dravik

@@ -1,9 +1,9 @@
 #pragma once
 // A drive's popup menu: its favourite folders, newest first, a separator and the three
 // commands. Position i of N favourites holds list entry N-1-i.
+#include "model/AppModel.h"
 #include "platform/widgets/PopupMenu.h"
 
-#include <QStringList>
 #include <functional>
 
 namespace dravik {
@@ -29,17 +29,21 @@ public:
 
 using MenuItemClick = std::function<void(QAction *item)>;
 
-// Builds the menu of a slot from its list, named Menu_<slot>, items named as the form's
-// designer would (Link_3_0, minus_3, Add_Link_3, Remove_Link_3, Change_Label_3).
-DriveMenu *buildDriveMenu(int slot, QWidget *form, const QStringList &links,
+// Builds the menu of a slot, named Menu_<slot>, items named as the form's designer would
+// (Link_3_0, minus_3, Add_Link_3, Remove_Link_3, Change_Label_3). The menu shows links, which
+// it reads and does not copy: the list must outlive it. A favourite's item is named after its
+// entry (Link_3_k holds entry k). At most a page of favourites has items at a time (see
+// DriveMenuItems); the items are made again from the list each time the menu opens.
+DriveMenu *buildDriveMenu(int slot, QWidget *form, const FolderLinks &links,
                           const MenuItemClick &onClick);
 
-// A favourite's item, inserted at position 0, named Link_<slot>_<number> or, when another item
-// of the menu bears that name already, the next free number above it.
-QAction *insertLinkItem(QMenu *menu, int slot, int number, const QString &path,
-                        const MenuItemClick &onClick);
+// After the slot's list changed: the menu's items follow it.
+void refreshDriveMenu(QMenu *menu);
 
 // The item's caption exactly as set: the text shown escapes '&' so that it stays literal.
 QString captionOf(const QAction *item);
+
+// The bytes of the folder a favourite's item stands for; null for every other item.
+QByteArray folderOf(const QAction *item);
 
 } // namespace dravik

@@ -10,7 +10,9 @@
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
 
+#include <QListView>
 #include <QListWidget>
+#include <QPointer>
 
 namespace dravik {
 
@@ -28,6 +30,8 @@ FavoriteLinks::FavoriteLinks(FavoriteLinksServices services)
             &FavoriteLinks::SpeedButton7Click);
     connect(remove_.SpeedButton6, &QAbstractButton::clicked, this,
             &FavoriteLinks::SpeedButton6Click);
+    rows_ = new FavoriteRows(this);
+    remove_.ListBox1->setModel(rows_);
 }
 
 DriveMenuFactory FavoriteLinks::menuFactory() {
@@ -51,6 +55,11 @@ QMenu *FavoriteLinks::driveMenu(int slot) const {
 }
 
 void FavoriteLinks::Pop_Click(QAction *item) {
+    // A favourite's item carries its folder's bytes: those are opened, whatever they show as.
+    if (const QByteArray folder = folderOf(item); !folder.isNull()) {
+        openFavorite(folder);
+        return;
+    }
     const QString caption = captionOf(item);
     // Only the commands are asked for their slot; a folder's item never is.
     auto slot = [item] {
@@ -66,13 +75,12 @@ void FavoriteLinks::Pop_Click(QAction *item) {
     } else if (caption == drive_menu::ChangeLabel) {
         if (const int n = slot(); n && s_.openLabelEditor)
             s_.openLabelEditor(n);
-    } else if (caption != drive_menu::Separator) {
-        openFavorite(caption);
     }
 }
 
 void FavoriteLinks::showAddLink(int slot) {
     remove_.Panel19->hide();
+    rows_->show(nullptr);
     add_.Panel18->move(0, 0);
     add_.Panel18->show();
     add_.Label11->setText(QString::number(slot));
@@ -95,91 +103,76 @@ void FavoriteLinks::showRemoveLink(int slot) {
     add_.Panel18->hide();
     remove_.Panel19->move(0, 0);
     remove_.Panel19->show();
-    QListWidget *list = remove_.ListBox1;
-    list->clear();
     remove_.Label16->setText(QString::number(slot));
-    const QStringList &links = s_.model->links(slot);
-    for (qsizetype k = links.size() - 1; k >= 0; --k) {
-        auto *row = new QListWidgetItem(links[k], list);
-        row->setToolTip(links[k]);
-    }
+    rows_->show(&s_.model->links(slot));
+    remove_.ListBox1->clearSelection();
+    remove_.ListBox1->setCurrentIndex({});
+    remove_.ListBox1->scrollToTop();
 }
 
-void FavoriteLinks::openFavorite(const QString &folder) {
+void FavoriteLinks::openFavorite(const QByteArray &folder) {
     // Handed over as one file URL: blanks, quotes and leading dashes stay part of the path.
-    // The stored text's UTF-8 is the path's bytes for every name that is UTF-8.
-    if (!s_.launcher->openFolder(folder.toUtf8()))
-        s_.dialogs->showError(QStringLiteral("Dravik could not open the folder") + CR + folder);
+    // The window does not wait for the file manager; a failure it reports later is told then.
+    const QString shown = shownFolder(folder);
+    const QString cannot = QStringLiteral("Dravik could not open the folder") + CR + shown;
+    QPointer<FavoriteLinks> self(this);
+    const bool asked = s_.launcher->openFolder(folder, [self, cannot](const QString &why) {
+        if (self)
+            self->s_.dialogs->showError(cannot + CR + why + QLatin1Char('.'));
+    });
+    if (!asked)
+        s_.dialogs->showError(cannot);
 }
 
 void FavoriteLinks::SpeedButton5Click() {
     const int n = slotHeldBy(add_.Label11);
-    const QByteArray bytes = add_.DirectoryListBox1->directory();
-    if (n < 1 || n > DriveSlotCount || bytes.isEmpty())
+    const QByteArray folder = add_.DirectoryListBox1->directory();
+    if (n < 1 || n > DriveSlotCount || folder.isEmpty())
         return;
-    // The drive's list holds text: a name that is not UTF-8 gets replacement characters here.
-    const QString folder = QString::fromUtf8(bytes);
     s_.model->links(n).append(folder);
     RecreateMenu(n, folder);
 }
 
-void FavoriteLinks::RecreateMenu(int slot, const QString &folder) {
-    QStringList &links = s_.model->links(slot);
-    if (links.count(folder) > 1 && !s_.dialogs->askYesNo(QStringLiteral("Folder ") + CR + folder +
-                                                         CR + QStringLiteral(" already added.") +
-                                                         CR + QStringLiteral("Continue adding?"))) {
+void FavoriteLinks::RecreateMenu(int slot, const QByteArray &folder) {
+    FolderLinks &links = s_.model->links(slot);
+    if (links.count(folder) > 1 &&
+        !s_.dialogs->askYesNo(QStringLiteral("Folder ") + CR + shownFolder(folder) + CR +
+                              QStringLiteral(" already added.") + CR +
+                              QStringLiteral("Continue adding?"))) {
         links.removeLast();
         return;
     }
-    QMenu *menu = driveMenu(slot);
-    QAction *item = menu ? insertLinkItem(menu, slot, int(links.size()) + 1, folder,
-                                          [this](QAction *a) { Pop_Click(a); })
-                         : nullptr;
-    if (!RewriteLinkValues(slot)) {
-        // The store is as it was: so are the list and the menu.
+    // The store is written first: when it refuses, the list goes back as it was and the menu
+    // never showed the folder.
+    if (!RewriteLinkValues(slot))
         links.removeLast();
-        delete item;
-    }
+    refreshDriveMenu(driveMenu(slot));
 }
 
 void FavoriteLinks::SpeedButton7Click() {
     const int n = slotHeldBy(remove_.Label16);
-    QListWidget *list = remove_.ListBox1;
-    if (n < 1 || n > DriveSlotCount || list->count() == 0)
+    QListView *list = remove_.ListBox1;
+    if (n < 1 || n > DriveSlotCount || rows_->rowCount() == 0)
         return; // nothing to remove
-    if (list->selectedItems().isEmpty())
-        list->setCurrentRow(0); // the newest favourite
+    QItemSelectionModel *selection = list->selectionModel();
+    if (!selection->hasSelection())
+        list->setCurrentIndex(rows_->index(0)); // the newest favourite
     list->repaint();
-    const QList<QListWidgetItem *> selected = list->selectedItems();
-    const int i = selected.isEmpty() ? -1 : list->row(selected.first());
-    if (i < 0 ||
-        !s_.dialogs->askYesNo(QStringLiteral("You want delete ") + CR + list->item(i)->text() + CR +
-                              QStringLiteral("From Favorite Links?")))
+    const QModelIndexList selected = selection->selectedRows();
+    const int i = selected.isEmpty() ? -1 : selected.first().row();
+    if (i < 0 || !s_.dialogs->askYesNo(QStringLiteral("You want delete ") + CR +
+                                       shownFolder(rows_->folderAt(i)) + CR +
+                                       QStringLiteral("From Favorite Links?")))
         return;
+    if (i >= rows_->rowCount())
+        return; // the list changed meanwhile: touch nothing
 
-    QStringList &links = s_.model->links(n);
-    const qsizetype count = links.size();
-    QMenu *menu = driveMenu(n);
-    if (i >= count || !menu || i >= menu->actions().size())
-        return; // out of step: touch nothing
-    QAction *item = menu->actions().at(i);
-    QAction *below = menu->actions().value(i + 1);
-    menu->removeAction(item);
-    const QString entry = links.takeAt(count - 1 - i);
-    delete list->takeItem(i);
-
-    if (!RewriteLinkValues(n)) {
-        // Put everything back where it was; the store never changed.
-        menu->insertAction(below, item);
-        links.insert(count - 1 - i, entry);
-        auto *row = new QListWidgetItem(entry);
-        row->setToolTip(entry);
-        list->insertItem(i, row);
-    } else {
-        delete item;
-    }
+    const QByteArray entry = rows_->takeRow(i);
+    if (!RewriteLinkValues(n))
+        rows_->putRow(i, entry); // the store never changed: neither does the list
+    refreshDriveMenu(driveMenu(n));
     list->clearSelection();
-    list->setCurrentRow(-1);
+    list->setCurrentIndex({});
 }
 
 bool FavoriteLinks::RewriteLinkValues(int slot) {
@@ -191,6 +184,9 @@ bool FavoriteLinks::RewriteLinkValues(int slot) {
 
 void FavoriteLinks::SpeedButton4Click() { add_.Panel18->hide(); }
 
-void FavoriteLinks::SpeedButton6Click() { remove_.Panel19->hide(); }
+void FavoriteLinks::SpeedButton6Click() {
+    remove_.Panel19->hide();
+    rows_->show(nullptr);
+}
 
 } // namespace dravik

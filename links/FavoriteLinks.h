@@ -3,6 +3,7 @@
 // manager, "Add Link" and "Remove Link" show the panels, and every addition and removal
 // updates the list, the menu and the store together, or, when the store refuses, none of them.
 #include "links/DriveMenu.h"
+#include "links/FavoriteRows.h"
 #include "links/LinkPanels.h"
 #include "strip/DriveRows.h"
 
@@ -50,7 +51,7 @@ public:
     void Pop_Click(QAction *item);
     void SpeedButton5Click();
     // F was just appended to the slot's list.
-    void RecreateMenu(int slot, const QString &folder);
+    void RecreateMenu(int slot, const QByteArray &folder);
     void SpeedButton7Click();
     // True when the store took the slot's list; otherwise the user has been told why.
     bool RewriteLinkValues(int slot);
@@ -61,9 +62,10 @@ private:
     QMenu *driveMenu(int slot) const;
     void showAddLink(int slot);
     void showRemoveLink(int slot);
-    void openFavorite(const QString &folder);
+    void openFavorite(const QByteArray &folder);
 
     FavoriteLinksServices s_;
+    FavoriteRows *rows_ = nullptr; // the Remove Link list's rows
     AddLinkPanel add_;
     RemoveLinkPanel remove_;
 };

@@ -8,6 +8,7 @@
 #include "platform/widgets/WindowFont.h"
 #include "strip/RowHandlers.h"
 
+#include <QListView>
 #include <QListWidget>
 
 namespace dravik {
@@ -15,8 +16,8 @@ namespace dravik {
 namespace {
 
 const QString ListLook =
-    QStringLiteral("QListWidget { background-color: #0000ff; color: #ffff00; border: %1; }"
-                   "QListWidget::item { height: %2px; }");
+    QStringLiteral("QAbstractItemView { background-color: #0000ff; color: #ffff00; border: %1; }"
+                   "QAbstractItemView::item { height: %2px; }");
 
 void bindDrag(FrameworkControl *c, const RowHandlers &h) {
     QObject::connect(c, &FrameworkControl::mousePressed, c, [c, &h](Qt::MouseButton b, QPoint p) {
@@ -105,7 +106,7 @@ FrameworkLabel *makeSlotLabel(Panel *panel, const char *name) {
     return label;
 }
 
-void styleList(QListWidget *list, QRect bounds, int itemHeight, const QString &border) {
+void styleList(QAbstractItemView *list, QRect bounds, int itemHeight, const QString &border) {
     list->setGeometry(bounds);
     list->setFont(windowFont());
     list->setStyleSheet(ListLook.arg(border).arg(itemHeight));
@@ -155,7 +156,7 @@ RemoveLinkPanel buildRemoveLinkPanel(QWidget *form, QMenu *PopupMenu1, const Row
     makeTitle(p.Panel19, "Label13", "Label14", QStringLiteral("Remove Links from Favorite"),
               {37, 5}, PopupMenu1, drag);
 
-    p.ListBox1 = new QListWidget(p.Panel19);
+    p.ListBox1 = new QListView(p.Panel19);
     p.ListBox1->setObjectName(QStringLiteral("ListBox1"));
     p.ListBox1->setAccessibleName(QStringLiteral("Favorite links"));
     p.ListBox1->setAccessibleDescription(

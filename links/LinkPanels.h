@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-class QListWidget;
+class QListView;
 class QMenu;
 class QWidget;
 
@@ -31,8 +31,8 @@ struct AddLinkPanel {
 
 struct RemoveLinkPanel {
     Panel *Panel19 = nullptr;
-    RoundShape *Shape4 = nullptr; // face
-    QListWidget *ListBox1 = nullptr;
+    RoundShape *Shape4 = nullptr;       // face
+    QListView *ListBox1 = nullptr;      // over the drive's favourites (FavoriteRows)
     FlatButton *SpeedButton7 = nullptr; // "Remove Link"
     FlatButton *SpeedButton6 = nullptr; // "hide Remove Links"
     FrameworkLabel *Label16 = nullptr;  // hidden: the panel's slot

@@ -1,8 +1,9 @@
 #pragma once
 // A drive's favourites as the store keeps them: the string values Link1..LinkN of the drive's
 // subkey, oldest first.
+#include "model/AppModel.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace dravik {
 
@@ -12,8 +13,9 @@ struct LinkWrite {
 };
 
 // Replaces every value of the drive's subkey whose name contains "Link" by Link1..LinkN from
-// links; "Label" and the other values stay. All of it reaches the store as one commit, or
-// none of it: when not saved the store is as it was and the notice says what failed and where.
-LinkWrite RewriteLinkValues(int slot, const QStringList &links);
+// links, each entry's bytes as they are; "Label" and the other values stay. All of it reaches
+// the store as one commit, or none of it: when not saved the store is as it was and the
+// notice says what failed and where.
+LinkWrite RewriteLinkValues(int slot, const FolderLinks &links);
 
 } // namespace dravik

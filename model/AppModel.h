@@ -2,8 +2,9 @@
 #include "model/DriveSlots.h"
 #include "platform/widgets/Colors.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <cstdint>
 
@@ -23,15 +24,23 @@ struct SettingsModel {
     TColor LabelColor = clLime;
 };
 
+// A drive's favourite folders, oldest first, each as the bytes of its path: a path in another
+// encoding than UTF-8 is kept, stored and opened as it is, and only shown decoded.
+using FolderLinks = QList<QByteArray>;
+
+// How a favourite's path is shown: bytes that are not UTF-8 as replacement characters.
+inline QString shownFolder(const QByteArray &path) { return QString::fromUtf8(path); }
+
 // The one plain model object: state shared by several rooms. Index 0 is slot 1.
 struct AppModel {
     SettingsModel settings;
     std::array<QString, DriveSlotCount> DriveLabels;
-    std::array<QStringList, DriveSlotCount> DriveLinks;
+    std::array<FolderLinks, DriveSlotCount> DriveLinks;
     bool OnDesktop = false; // the strip is on the desktop, not hidden to the tray
 
     QString &label(int slot) { return DriveLabels[std::size_t(slot - 1)]; }
-    QStringList &links(int slot) { return DriveLinks[std::size_t(slot - 1)]; }
+    FolderLinks &links(int slot) { return DriveLinks[std::size_t(slot - 1)]; }
+    const FolderLinks &links(int slot) const { return DriveLinks[std::size_t(slot - 1)]; }
 };
 
 } // namespace dravik

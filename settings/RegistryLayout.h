@@ -2,6 +2,7 @@
 // Where and under which names the settings live in the store. These names, the value texts
 // and the string type are the stored format: keep them as they are.
 #include "model/DriveSlots.h"
+#include "platform/registry/KeyNames.h"
 
 #include <string>
 
@@ -28,11 +29,14 @@ inline constexpr const char *Trans = "Trans";
 inline constexpr const char *Direction = "Direction";
 
 inline constexpr const char *Label = "Label";
-// A value of a drive's subkey is a link when its name contains this, case-sensitively.
+// A value of a drive's subkey is a link when its name contains this. The store's value names
+// are case-insensitive, so the test is too: a "LINK1" is the value "Link1" is written into,
+// and what is written there must be read back.
 inline constexpr const char *LinkMark = "Link";
 
 inline bool isLinkValueName(const std::string &name) {
-    return name.find(LinkMark) != std::string::npos;
+    static const std::string mark = registry::foldCase(LinkMark);
+    return registry::foldCase(name).find(mark) != std::string::npos;
 }
 
 } // namespace dravik::layout

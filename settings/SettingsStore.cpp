@@ -77,7 +77,7 @@ void readDrive(Registry &reg, int slot, AppModel &model, StoredTexts &texts) {
     for (const std::string &name : reg.valueNames()) {
         // A link value of another type is as good as missing.
         if (layout::isLinkValueName(name) && reg.valueKind(name) == ValueKind::String)
-            model.links(slot).append(texts.readLink(slot, reg.readString(name)));
+            model.links(slot).append(QByteArray::fromStdString(reg.readString(name)));
     }
 }
 
@@ -93,7 +93,7 @@ void SettingsStore::LoadSettings() {
     s.SizeUnit = 1;
     s.ShowTypeIcon = true;
     s.ShowBar = true;
-    for (QStringList &links : model_.DriveLinks)
+    for (FolderLinks &links : model_.DriveLinks)
         links.clear();
     s.BarDirection = false;
 

@@ -17,33 +17,12 @@ QString StoredTexts::readLabel(int slot, const std::string &bytes) {
     return text;
 }
 
-QString StoredTexts::readLink(int slot, const std::string &bytes) {
-    QString text = QString::fromStdString(bytes);
-    // Valid UTF-8 comes back from the string as it was; only other bytes need keeping.
-    if (validSlot(slot) && text.toStdString() != bytes)
-        links_[indexOf(slot)].insert(text, bytes);
-    return text;
-}
-
 std::string StoredTexts::labelToStore(int slot, const QString &label) const {
     if (validSlot(slot) && labels_[indexOf(slot)].text == label)
         return labels_[indexOf(slot)].bytes;
     return label.toStdString();
 }
 
-std::string StoredTexts::linkToStore(int slot, const QString &path) const {
-    if (validSlot(slot)) {
-        const auto &read = links_[indexOf(slot)];
-        if (const auto it = read.constFind(path); it != read.constEnd())
-            return it.value();
-    }
-    return path.toStdString();
-}
-
-void StoredTexts::clear() {
-    labels_ = {};
-    for (auto &links : links_)
-        links.clear();
-}
+void StoredTexts::clear() { labels_ = {}; }
 
 } // namespace dravik

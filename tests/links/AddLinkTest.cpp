@@ -112,7 +112,7 @@ TEST_F(AddLink, AddingAThenBListsBFirstAndStoresAAsLink1) {
     EXPECT_TRUE(addPanel().Panel18->isVisibleTo(form.get())) << "the panel stays open";
     addFavorite('C', b);
     EXPECT_EQ(captions('C'), QStringList({b, a}) + Commands);
-    EXPECT_EQ(form->model().links(1), QStringList({a, b}));
+    EXPECT_EQ(form->model().links(1), FolderLinks({a.toUtf8(), b.toUtf8()}));
     EXPECT_EQ(storedLinks('C'),
               StoredValues({{"Link1", a.toStdString()}, {"Link2", b.toStdString()}}));
     EXPECT_TRUE(dialogs->questions.isEmpty());
@@ -149,7 +149,7 @@ TEST_P(AddLinkDuplicate, WarnsAndYesKeepsBothWhileNoChangesNothing) {
     } else {
         EXPECT_EQ(captions('C'), QStringList({b, a}) + Commands);
         EXPECT_EQ(names('C'), namesBefore);
-        EXPECT_EQ(form->model().links(1), QStringList({a, b}));
+        EXPECT_EQ(form->model().links(1), FolderLinks({a.toUtf8(), b.toUtf8()}));
         EXPECT_EQ(storeBytes(), storedBefore);
     }
 }
@@ -180,18 +180,20 @@ TEST_F(AddLink, TheSameFolderOnTwoDrivesBringsNoWarning) {
 TEST_F(AddLink, ForeignLinkValuesAreClearedByTheNextRewriteWhileTheLabelStays) {
     writeStore("[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\D]\n"
                "\"Label\"=\"Backups\"\n\"OldLinkX\"=\"/srv/old\"\n\"Colour\"=\"5\"\n"
-               "\"Link7\"=\"/srv/seven\"\n\"link9\"=\"kept: not our spelling\"\n");
+               "\"Link7\"=\"/srv/seven\"\n\"link9\"=\"/srv/nine\"\n\"Lnk\"=\"kept: no link\"\n");
     start();
-    // Both were read as favourites at start-up, in the store's order.
-    EXPECT_EQ(form->model().links(2), QStringList({"/srv/old", "/srv/seven"}));
+    // All three were read as favourites at start-up, in the store's order: the store's names
+    // are case-insensitive, and so is the mark.
+    EXPECT_EQ(form->model().links(2), FolderLinks({"/srv/old", "/srv/seven", "/srv/nine"}));
     const QString photos = root('D') + "/Photos";
     addFavorite('D', photos);
     EXPECT_EQ(stored('D'), StoredValues({{"Label", "Backups"},
                                          {"Colour", "5"},
-                                         {"link9", "kept: not our spelling"},
+                                         {"Lnk", "kept: no link"},
                                          {"Link1", "/srv/old"},
                                          {"Link2", "/srv/seven"},
-                                         {"Link3", photos.toStdString()}}));
+                                         {"Link3", "/srv/nine"},
+                                         {"Link4", photos.toStdString()}}));
 }
 
 TEST_F(AddLink, NamesStayUniqueAfterRemoveThenAdd) {
@@ -208,7 +210,7 @@ TEST_F(AddLink, NamesStayUniqueAfterRemoveThenAdd) {
     EXPECT_EQ(linkNames.size(), 2);
     EXPECT_EQ(QSet<QString>(linkNames.begin(), linkNames.end()).size(), linkNames.size());
     EXPECT_EQ(captions('C'), QStringList({a, a}) + Commands);
-    EXPECT_EQ(form->model().links(1), QStringList({a, a}));
+    EXPECT_EQ(form->model().links(1), FolderLinks({a.toUtf8(), a.toUtf8()}));
     EXPECT_EQ(storedLinks('C'),
               StoredValues({{"Link1", a.toStdString()}, {"Link2", a.toStdString()}}));
 }
@@ -252,7 +254,7 @@ TEST_F(AddLink, ARefusedStoreWriteIsToldOnceAndUndone) {
     EXPECT_TRUE(dialogs->errors[0].contains(storePath)) << dialogs->errors[0].toStdString();
     EXPECT_EQ(captions('C'), QStringList({a}) + Commands);
     EXPECT_EQ(names('C'), namesBefore);
-    EXPECT_EQ(form->model().links(1), QStringList({a}));
+    EXPECT_EQ(form->model().links(1), FolderLinks({a.toUtf8()}));
     EXPECT_EQ(storeBytes(), before);
     EXPECT_TRUE(addPanel().Panel18->isVisibleTo(form.get()));
 }

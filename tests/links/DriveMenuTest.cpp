@@ -1,6 +1,7 @@
 // The drive menus: built from the stored favourites, newest first; the dispatch of their
 // items; favourites opened in the file manager exactly as stored; the menu at the pointer.
 #include "tests/links/LinksFixture.h"
+#include "tests/platform/shell/StandInOpener.h"
 
 #include <QScreen>
 
@@ -103,6 +104,52 @@ TEST_F(DriveMenus, TheSeparatorDoesNothingAndAFailedLaunchIsTold) {
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains("/srv/gone"));
 }
+
+struct OpenerCase {
+    const char *what;
+    int exitCode;
+    const char *toldContains; // null: nothing told
+};
+
+class DriveMenusOpener : public LinksFixture, public ::testing::WithParamInterface<OpenerCase> {};
+
+// The real launcher with a stand-in opener that starts, waits to be let go, and then ends.
+TEST_P(DriveMenusOpener, WhatTheDesktopReportsLaterIsToldNamingTheFolder) {
+    StandInOpener opener(GetParam().exitCode);
+    desktopLauncher = true;
+    writeStore("[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik\\C]\n"
+               "\"Link1\"=\"/srv/gone away\"\n");
+    start();
+    choose('C', "/srv/gone away");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.arguments().isEmpty(); }, 60000))
+        << "the opener was never started";
+    EXPECT_EQ(opener.arguments(), "file:///srv/gone%20away\n");
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << "nothing is known before the opener ends";
+    opener.release();
+    if (GetParam().toldContains) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->errors.isEmpty(); }, 60000));
+        ASSERT_EQ(dialogs->errors.size(), 1);
+        EXPECT_TRUE(dialogs->errors[0].contains("/srv/gone away"))
+            << dialogs->errors[0].toStdString();
+        EXPECT_TRUE(dialogs->errors[0].contains(GetParam().toldContains))
+            << dialogs->errors[0].toStdString();
+    } else {
+        // Another launch that fails, after the first one ended: once it is told, the first
+        // one's end has been seen too.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return opener.ended(); }, 60000));
+        StandInOpener failing(4);
+        failing.release();
+        choose('C', "/srv/gone away");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs->errors.isEmpty(); }, 60000));
+        EXPECT_EQ(dialogs->errors.size(), 1) << dialogs->errors.join('\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ExitCodes, DriveMenusOpener,
+                         ::testing::Values(OpenerCase{"opened", 0, nullptr},
+                                           OpenerCase{"no_method", 3, "no program to open"},
+                                           OpenerCase{"failed", 4, "failed"}),
+                         caseName<OpenerCase>);
 
 TEST_F(DriveMenus, CommandsShowTheirPanelOrEditorForTheirOwnDrive) {
     start();

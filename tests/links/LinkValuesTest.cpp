@@ -34,7 +34,8 @@ TEST_F(LinkValues, WritesOldestFirstAndReplacesEveryLinkValueButNothingElse) {
         reg.writeString("Link1", "/old/1");
         reg.writeString("Label", "Media");
         reg.writeString("MyLinkX", "foreign");
-        reg.writeString("link", "lower case: not a link");
+        reg.writeString("LINK", "another spelling of the same mark");
+        reg.writeString("Linz", "not a link");
         reg.writeString("Link2", "/old/2");
         reg.closeKey();
     }
@@ -43,22 +44,28 @@ TEST_F(LinkValues, WritesOldestFirstAndReplacesEveryLinkValueButNothingElse) {
     EXPECT_TRUE(w.notice.isEmpty());
     using V = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(values(5), V({{"Label", "Media"},
-                            {"link", "lower case: not a link"},
+                            {"Linz", "not a link"},
                             {"Link1", "/new/a"},
                             {"Link2", "/new/b"},
                             {"Link3", "/new/c"}}));
+    // Written over in place once they are ours, the last one dropped.
+    EXPECT_TRUE(RewriteLinkValues(5, {"/new/a", "/new/c"}).saved);
+    EXPECT_EQ(
+        values(5),
+        V({{"Label", "Media"}, {"Linz", "not a link"}, {"Link1", "/new/a"}, {"Link2", "/new/c"}}));
     EXPECT_TRUE(RewriteLinkValues(5, {}).saved);
-    EXPECT_EQ(values(5), V({{"Label", "Media"}, {"link", "lower case: not a link"}}));
+    EXPECT_EQ(values(5), V({{"Label", "Media"}, {"Linz", "not a link"}}));
     EXPECT_TRUE(values(4).empty()) << "other drives are untouched";
 }
 
 TEST_F(LinkValues, PathsAreStoredByteForByte) {
-    const QStringList odd = {"/a \"q\" \\ b", "/日本/Ägypten", "-rf", "/x=\"y\""};
+    const FolderLinks odd = {"/a \"q\" \\ b", "/日本/Ägypten", "-rf", "/x=\"y\"",
+                             "/srv/m\xfcsic \xff\xfe"};
     ASSERT_TRUE(RewriteLinkValues(1, odd).saved);
     registry::Registry reg(path.toStdString());
     ASSERT_TRUE(reg.openKey(layout::driveKey(1), false));
     for (qsizetype k = 0; k < odd.size(); ++k)
-        EXPECT_EQ(QString::fromStdString(reg.readString("Link" + std::to_string(k + 1))), odd[k]);
+        EXPECT_EQ(reg.readString("Link" + std::to_string(k + 1)), odd[k].toStdString());
 }
 
 TEST_F(LinkValues, ARefusalLeavesTheStoreAsItWasAndSaysWhere) {

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -51,19 +52,27 @@ public:
     }
 };
 
+// Records what it is asked to open; works = false refuses at once, and failLater(why) is what
+// the desktop reports afterwards for the last folder asked.
 class RecordingLauncher : public Launcher {
 public:
-    bool openFolder(const QByteArray &path) override {
+    bool openFolder(const QByteArray &path, LaunchFailed failed) override {
         folders << QString::fromUtf8(path);
         folderBytes << path;
+        lastFailed = std::move(failed);
         return works;
     }
     bool openUri(const QString &uri) override {
         uris << uri;
         return works;
     }
+    void failLater(const QString &why) {
+        if (lastFailed)
+            lastFailed(why);
+    }
     QStringList folders, uris;
-    QList<QByteArray> folderBytes; // as handed over
+    QList<QByteArray> folderBytes;
+    LaunchFailed lastFailed;
     bool works = true;
 };
 
@@ -112,12 +121,17 @@ protected:
         volumes = v.get();
         auto d = std::make_unique<RecordingDialogs>();
         dialogs = d.get();
-        auto l = std::make_unique<RecordingLauncher>();
-        launcher = l.get();
         TForm1Services services;
+        if (desktopLauncher) {
+            services.launcher = std::make_unique<DesktopLauncher>();
+            launcher = nullptr;
+        } else {
+            auto l = std::make_unique<RecordingLauncher>();
+            launcher = l.get();
+            services.launcher = std::move(l);
+        }
         services.volumes = std::move(v);
         services.dialogs = std::move(d);
-        services.launcher = std::move(l);
         services.lister = std::make_unique<folders::HelperLister>(DRAVIK_LISTER_PATH);
         form = std::make_unique<TForm1>(std::move(services));
         form->refresh();
@@ -131,13 +145,14 @@ protected:
     static int slotOf(char letter) { return int(letter - 'C') + 1; }
 
     // The store as a file with these drive values, written before start().
-    void writeStore(const QString &driveSections) {
+    void writeStore(const QString &driveSections) { writeStoreBytes(driveSections.toUtf8()); }
+    // The same with sections of any bytes (a path in another encoding).
+    void writeStoreBytes(const QByteArray &driveSections) {
         QFile f(storePath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(("Windows Registry Editor Version 5.00\n\n"
-                 "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n\n" +
-                 driveSections)
-                    .toUtf8());
+        f.write("Windows Registry Editor Version 5.00\n\n"
+                "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n\n" +
+                driveSections);
     }
     // The values of a drive's subkey as the file holds them now, in their order.
     StoredValues stored(char letter) const {
@@ -223,8 +238,9 @@ protected:
     }
     QStringList listRows() const {
         QStringList out;
-        for (int i = 0; i < removePanel().ListBox1->count(); ++i)
-            out << removePanel().ListBox1->item(i)->text();
+        const QAbstractItemModel *rows = removePanel().ListBox1->model();
+        for (int i = 0; i < rows->rowCount(); ++i)
+            out << rows->index(i, 0).data().toString();
         return out;
     }
 
@@ -236,7 +252,7 @@ protected:
     }
     void removeRow(char letter, int row) {
         choose(letter, drive_menu::RemoveLink);
-        removePanel().ListBox1->setCurrentRow(row);
+        removePanel().ListBox1->setCurrentIndex(removePanel().ListBox1->model()->index(row, 0));
         removePanel().SpeedButton7->click();
     }
 
@@ -244,6 +260,7 @@ protected:
     QTemporaryDir drives; // C/ and D/ stand for the drives' mount points
     QString storePath;
     std::function<void(MountedVolumes &)> beforeStart;
+    bool desktopLauncher = false; // the real one instead of the recording one (launcher null)
     MountedVolumes *volumes = nullptr;
     RecordingDialogs *dialogs = nullptr;
     RecordingLauncher *launcher = nullptr;

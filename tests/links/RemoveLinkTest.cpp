@@ -58,10 +58,11 @@ TEST_F(RemoveLink, RemovingTheMiddleOfThreeRenumbersTheStore) {
     EXPECT_EQ(dialogs->questions, QStringList({question("/srv/b")}));
     EXPECT_EQ(listRows(), QStringList({"/srv/c", "/srv/a"}));
     EXPECT_EQ(captions('E'), QStringList({"/srv/c", "/srv/a"}) + Commands);
-    EXPECT_EQ(form->model().links(3), QStringList({"/srv/a", "/srv/c"}));
+    EXPECT_EQ(form->model().links(3), FolderLinks({"/srv/a", "/srv/c"}));
     EXPECT_EQ(stored('E'),
               StoredValues({{"Label", "Archive"}, {"Link1", "/srv/a"}, {"Link2", "/srv/c"}}));
-    EXPECT_TRUE(removePanel().ListBox1->selectedItems().isEmpty()) << "no row selected after";
+    EXPECT_FALSE(removePanel().ListBox1->selectionModel()->hasSelection())
+        << "no row selected after";
     EXPECT_TRUE(removePanel().Panel19->isVisibleTo(form.get())) << "the panel stays open";
     // The remaining items still open their own folders.
     choose('E', "/srv/a");
@@ -73,7 +74,7 @@ TEST_F(RemoveLink, NothingSelectedProposesTheNewestAndNoKeepsEverything) {
     const QString before = storeBytes();
     removePanel().SpeedButton7->click();
     EXPECT_EQ(dialogs->questions, QStringList({question("/srv/c")}));
-    EXPECT_EQ(removePanel().ListBox1->currentRow(), 0);
+    EXPECT_EQ(removePanel().ListBox1->currentIndex().row(), 0);
     EXPECT_EQ(listRows(), QStringList({"/srv/c", "/srv/b", "/srv/a"}));
     EXPECT_EQ(captions('E'), QStringList({"/srv/c", "/srv/b", "/srv/a"}) + Commands);
     EXPECT_EQ(storeBytes(), before);
@@ -116,7 +117,7 @@ TEST_F(RemoveLink, ARefusedStoreWriteIsToldOnceAndUndone) {
     EXPECT_EQ(listRows(), QStringList({"/srv/c", "/srv/b", "/srv/a"}));
     EXPECT_EQ(names('E'), namesBefore);
     EXPECT_EQ(captions('E'), QStringList({"/srv/c", "/srv/b", "/srv/a"}) + Commands);
-    EXPECT_EQ(form->model().links(3), QStringList({"/srv/a", "/srv/b", "/srv/c"}));
+    EXPECT_EQ(form->model().links(3), FolderLinks({"/srv/a", "/srv/b", "/srv/c"}));
     EXPECT_EQ(storeBytes(), before);
     choose('E', "/srv/b");
     EXPECT_EQ(launcher->folders, QStringList({"/srv/b"}));

@@ -33,7 +33,7 @@ TEST(BadInput, WrongTypesReadAsMissingAndSurviveASave) {
     EXPECT_TRUE(p.model.settings.ShowTypeIcon);
     EXPECT_EQ(p.panel.Edit1()->text(), "10");
     EXPECT_TRUE(p.model.label(3).isEmpty());
-    EXPECT_EQ(p.model.links(3), (QStringList{"/data/one", "/data/three"}));
+    EXPECT_EQ(p.model.links(3), (FolderLinks{"/data/one", "/data/three"}));
 
     p.store.regist();
     ASSERT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
@@ -69,7 +69,7 @@ TEST(BadInput, OnlyADriveKeyWithoutItsParents) {
     p.store.LoadSettings();
     EXPECT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     EXPECT_EQ(p.model.label(24), "Last");
-    EXPECT_EQ(p.model.links(24), QStringList{"/z"});
+    EXPECT_EQ(p.model.links(24), FolderLinks{"/z"});
     EXPECT_EQ(p.model.settings.SizeUnit, 1);
 }
 

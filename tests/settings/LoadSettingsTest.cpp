@@ -49,7 +49,7 @@ TEST(FirstStart, CreatesEveryKeyAndLoadsTheDefaults) {
     ASSERT_FALSE(file.exists());
     Program p;
     // Leftovers in memory must not survive the load.
-    p.model.links(3) << QStringLiteral("/stale");
+    p.model.links(3) << QByteArray("/stale");
     p.store.LoadSettings();
 
     EXPECT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
@@ -265,13 +265,14 @@ TEST(DriveValues, LinksAreEveryValueNamedLinkInStoreOrder) {
     const std::string key = layout::driveKey(2); // D
     file.put(key, "Label", "Data");
     file.put(key, "Link2", "/srv/two");
-    file.put(key, "link3", "/srv/not-a-link");
+    file.put(key, "link3", "/srv/three"); // names are case-insensitive, and so is the mark
     file.put(key, "Link1", "/srv/one");
     file.put(key, "MyLinks", "");
+    file.put(key, "Lnk4", "/srv/not-a-link");
     Program p;
     p.store.LoadSettings();
     EXPECT_EQ(p.model.label(2), "Data");
-    EXPECT_EQ(p.model.links(2), (QStringList{"/srv/two", "/srv/one", ""}));
+    EXPECT_EQ(p.model.links(2), (FolderLinks{"/srv/two", "/srv/three", "/srv/one", ""}));
     for (int slot = 1; slot <= DriveSlotCount; ++slot) {
         if (slot != 2) {
             EXPECT_TRUE(p.model.links(slot).isEmpty());

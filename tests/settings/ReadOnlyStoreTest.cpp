@@ -127,7 +127,7 @@ TEST_P(ReadOnlyStore, PartialStoreIsReadAndLeftAsItWas) {
     EXPECT_EQ(p.panel.Panel15()->caption(), "Mbyt");
     EXPECT_EQ(p.timer1.interval(), 30000);
     EXPECT_EQ(p.model.label(2), "Data");
-    EXPECT_EQ(p.model.links(2), QStringList{"/srv/data"});
+    EXPECT_EQ(p.model.links(2), FolderLinks{"/srv/data"});
     EXPECT_EQ(p.model.settings.UsedColor, clBlue);
 
     p.panel.Panel8()->setColor(clLime);

@@ -82,7 +82,8 @@ TEST(RoundTrip, LinkPathsAndASingleLabelSurvive) {
     file.put(key, "Link2", "/home/me/Übersicht & \"Co\"");
     Program p;
     p.store.LoadSettings();
-    ASSERT_EQ(p.model.links(5), (QStringList{path, QStringLiteral("/home/me/Übersicht & \"Co\"")}));
+    ASSERT_EQ(p.model.links(5),
+              (FolderLinks{path.toUtf8(), QStringLiteral("/home/me/Übersicht & \"Co\"").toUtf8()}));
 
     // A label edit writes only that drive's label; the links stay.
     p.store.SaveLinks(5, awkwardText(5));

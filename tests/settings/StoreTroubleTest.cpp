@@ -258,7 +258,7 @@ TEST(StoreTrouble, LabelBytesThatAreNotUtf8SurviveAFullSave) {
     EXPECT_EQ(file.get(layout::driveKey(2), "Label"), QStringLiteral("Neu – ü").toStdString());
     EXPECT_EQ(file.get(layout::driveKey(3), "Label"), "Plain");
     EXPECT_EQ(file.get(layout::driveKey(3), "Link1"), latin1Path.toStdString());
-    EXPECT_EQ(p.store.storedTexts().linkToStore(3, p.model.links(3)[0]), latin1Path.toStdString());
+    EXPECT_EQ(p.model.links(3)[0], latin1Path) << "held as the bytes it was read from";
 
     // A single label write keeps the bytes too, as long as the label is unchanged.
     p.store.SaveLinks(1, p.model.label(1));

@@ -42,7 +42,7 @@ inline testing::FakeDrive drive(int type, std::optional<volumes::VolumeInformati
 
 class RecordingLauncher : public Launcher {
 public:
-    bool openFolder(const QByteArray &path) override {
+    bool openFolder(const QByteArray &path, LaunchFailed) override {
         folders << QString::fromUtf8(path);
         return true;
     }
