@@ -207,6 +207,7 @@ TEST_F(RegistryCommit, AWriterKilledAtAnyMomentLeavesAFileThatLoads) {
     }
     std::mt19937 random(20261222);
     std::uniform_int_distribution<int> delayMicros(0, 12000);
+    std::uniform_int_distribution<int> commitsBeforeKill(-1, 2); // -1: none waited for
     constexpr int kRounds = 60;
     std::set<int> committedRounds;
     for (int round = 0; round < kRounds; ++round) {
@@ -229,11 +230,16 @@ TEST_F(RegistryCommit, AWriterKilledAtAnyMomentLeavesAFileThatLoads) {
             }
         }
         ::close(progress[1]);
+        // Most rounds kill the writer some time after a commit it reported, so that commits
+        // are met at every stage however slow the disk is; the others at any time at all.
+        int reported = -1;
+        int count;
+        const int waitFor = commitsBeforeKill(random);
+        while (reported < waitFor && ::read(progress[0], &count, sizeof count) == sizeof count)
+            reported = count;
         std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
-        int reported = -1;
-        int count;
         while (::read(progress[0], &count, sizeof count) == sizeof count)
             reported = count;
         ::close(progress[0]);
