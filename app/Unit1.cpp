@@ -124,13 +124,13 @@ void TForm1::wireLinks() {
              strip_->disks();
              strip_->hides();
          }});
-    links_ = new FavoriteLinks({this, &model_, dialogs_.get(), launcher_.get(),
-                                mainMenu_->PopupMenu1(), &strip_->handlers(),
-                                [this](int slot) {
-                                    return QString::fromStdString(
-                                        volumes_->mountPoint(driveLetter(slot)));
-                                },
-                                [editors = labelEditors_](int slot) { editors->open(slot); }});
+    links_ = new FavoriteLinks(
+        {this, &model_, dialogs_.get(), launcher_.get(), mainMenu_->PopupMenu1(),
+         &strip_->handlers(),
+         [this](int slot) {
+             return QString::fromStdString(volumes_->mountPoint(driveLetter(slot)));
+         },
+         [editors = labelEditors_](int slot) { editors->open(slot); }, &settings_->saves()});
     labelEditors_->bindTo(strip_->handlers());
 }
 

@@ -10,7 +10,12 @@
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
 
+#include "settings/QueuedSaves.h"
+
 #include <QListWidget>
+#include <QPointer>
+
+#include <algorithm>
 
 namespace dravik {
 
@@ -20,6 +25,10 @@ const QChar CR(u'\r');
 
 FavoriteLinks::FavoriteLinks(FavoriteLinksServices services)
     : QObject(services.form), s_(std::move(services)) {
+    if (!s_.saves) {
+        ownSaves_ = std::make_unique<QueuedSaves>();
+        s_.saves = ownSaves_.get();
+    }
     add_ = buildAddLinkPanel(s_.form, s_.PopupMenu1, *s_.drag);
     remove_ = buildRemoveLinkPanel(s_.form, s_.PopupMenu1, *s_.drag);
     connect(add_.SpeedButton5, &QAbstractButton::clicked, this, &FavoriteLinks::SpeedButton5Click);
@@ -129,14 +138,17 @@ void FavoriteLinks::RecreateMenu(int slot, const QString &folder) {
         return;
     }
     QMenu *menu = driveMenu(slot);
-    QAction *item = menu ? insertLinkItem(menu, slot, int(links.size()) + 1, folder,
-                                          [this](QAction *a) { Pop_Click(a); })
-                         : nullptr;
-    if (!RewriteLinkValues(slot)) {
-        // The store is as it was: so are the list and the menu.
-        links.removeLast();
-        delete item;
-    }
+    QPointer<QAction> item = menu ? insertLinkItem(menu, slot, int(links.size()) + 1, folder,
+                                                   [this](QAction *a) { Pop_Click(a); })
+                                  : nullptr;
+    RewriteLinkValues(slot, [this, slot, folder, item] {
+        // The store is as it was: so are the list and the menu. (The refusal may come after
+        // other changes: the newest entry of that folder is the one added here.)
+        QStringList &now = s_.model->links(slot);
+        if (const qsizetype k = now.lastIndexOf(folder); k >= 0)
+            now.removeAt(k);
+        delete item.data();
+    });
 }
 
 void FavoriteLinks::SpeedButton7Click() {
@@ -159,31 +171,46 @@ void FavoriteLinks::SpeedButton7Click() {
     QMenu *menu = driveMenu(n);
     if (i >= count || !menu || i >= menu->actions().size())
         return; // out of step: touch nothing
-    QAction *item = menu->actions().at(i);
-    QAction *below = menu->actions().value(i + 1);
+    QPointer<QAction> item = menu->actions().at(i);
+    QPointer<QAction> below = menu->actions().value(i + 1);
+    QPointer<QMenu> from = menu;
     menu->removeAction(item);
     const QString entry = links.takeAt(count - 1 - i);
     delete list->takeItem(i);
-
-    if (!RewriteLinkValues(n)) {
-        // Put everything back where it was; the store never changed.
-        menu->insertAction(below, item);
-        links.insert(count - 1 - i, entry);
-        auto *row = new QListWidgetItem(entry);
-        row->setToolTip(entry);
-        list->insertItem(i, row);
-    } else {
-        delete item;
-    }
     list->clearSelection();
     list->setCurrentRow(-1);
+
+    const qsizetype at = count - 1 - i;
+    RewriteLinkValues(
+        n,
+        [this, n, at, i, entry, item, below, from] {
+            // Put everything back where it was; the store never changed.
+            QStringList &now = s_.model->links(n);
+            now.insert(std::min(at, now.size()), entry);
+            if (from && item)
+                from->insertAction(
+                    below && from->actions().contains(below.data()) ? below.data() : nullptr, item);
+            QListWidget *shown = remove_.ListBox1;
+            if (slotHeldBy(remove_.Label16) == n) {
+                auto *row = new QListWidgetItem(entry);
+                row->setToolTip(entry);
+                shown->insertItem(std::min(i, shown->count()), row);
+            }
+        },
+        [item] { delete item.data(); });
 }
 
-bool FavoriteLinks::RewriteLinkValues(int slot) {
-    const LinkWrite written = dravik::RewriteLinkValues(slot, s_.model->links(slot));
-    if (!written.notice.isEmpty())
-        s_.dialogs->showError(written.notice);
-    return written.saved;
+FavoriteLinks::~FavoriteLinks() = default;
+
+void FavoriteLinks::RewriteLinkValues(int slot, std::function<void()> undo,
+                                      std::function<void()> kept) {
+    dravik::RewriteLinkValues(slot, s_.model->links(slot), *s_.saves,
+                              [this, undo, kept](const LinkWrite &written) {
+                                  if (written.saved ? kept : undo)
+                                      (written.saved ? kept : undo)();
+                                  if (!written.notice.isEmpty())
+                                      s_.dialogs->showError(written.notice);
+                              });
 }
 
 void FavoriteLinks::SpeedButton4Click() { add_.Panel18->hide(); }

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 namespace dravik {
 
@@ -15,6 +16,7 @@ struct AppModel;
 class Dialogs;
 class Launcher;
 struct RowHandlers;
+class QueuedSaves;
 
 struct FavoriteLinksServices {
     QWidget *form = nullptr; // the main window: owner of menus and panels
@@ -27,12 +29,14 @@ struct FavoriteLinksServices {
     std::function<QString(int slot)> driveRoot;
     // "Change Label": the label editor of the slot opens.
     std::function<void(int slot)> openLabelEditor;
+    QueuedSaves *saves = nullptr; // where the link rewrites are queued, with the settings' saves
 };
 
 class FavoriteLinks : public QObject {
     Q_OBJECT
 public:
     explicit FavoriteLinks(FavoriteLinksServices services);
+    ~FavoriteLinks() override;
 
     // For gen: builds the drive menu of a slot from its list.
     DriveMenuFactory menuFactory();
@@ -48,8 +52,9 @@ public:
     // F was just appended to the slot's list.
     void RecreateMenu(int slot, const QString &folder);
     void SpeedButton7Click();
-    // True when the store took the slot's list; otherwise the user has been told why.
-    bool RewriteLinkValues(int slot);
+    // Stores the slot's list. When the store refuses it (at once, or later while another
+    // program held its lock), undo runs and the user is told why; when it took it, kept.
+    void RewriteLinkValues(int slot, std::function<void()> undo, std::function<void()> kept = {});
     void SpeedButton4Click();
     void SpeedButton6Click();
 
@@ -60,6 +65,7 @@ private:
     void openFavorite(const QString &folder);
 
     FavoriteLinksServices s_;
+    std::unique_ptr<QueuedSaves> ownSaves_; // when no queue was given
     AddLinkPanel add_;
     RemoveLinkPanel remove_;
 };

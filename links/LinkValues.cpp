@@ -2,50 +2,71 @@
 
 #include "model/DriveSlots.h"
 #include "platform/registry/Registry.h"
+#include "settings/QueuedSaves.h"
 #include "settings/RegistryLayout.h"
 
 #include <string>
-#include <vector>
 
 namespace dravik {
 
 using registry::Registry;
 using registry::RootKey;
+using registry::SaveOutcome;
 
-LinkWrite RewriteLinkValues(int slot, const QStringList &links) {
-    if (slot < 1 || slot > DriveSlotCount)
-        return {false, QStringLiteral("There is no drive %1.").arg(slot)};
-    Registry reg(std::string(), RootKey::LocalMachine);
+namespace {
+
+QString failureNotice(int slot, const QString &path, const QString &what) {
+    const QString drive(QLatin1Char(driveLetter(slot)));
+    const QString head =
+        what.contains(path)
+            ? QStringLiteral("Dravik could not save the favourite folders of drive %1:").arg(drive)
+            : QStringLiteral("Dravik could not save the favourite folders of drive %1 (%2):")
+                  .arg(drive, path);
+    return head + QChar(u'\r') + what;
+}
+
+LinkWrite written(int slot, const QString &path, const SaveOutcome &outcome) {
     QStringList problems;
-    bool saved = true;
+    const bool saved = outcome.state == SaveOutcome::State::Saved;
+    if (!saved)
+        problems << failureNotice(slot, path, QString::fromStdString(outcome.error));
+    // Notices that did not stop the write (a corrupt file set aside) are told too.
+    for (const std::string &p : outcome.problems)
+        problems << QString::fromStdString(p);
+    return {saved, problems.join(QChar(u'\r'))};
+}
+
+} // namespace
+
+void RewriteLinkValues(int slot, const QStringList &links, QueuedSaves &saves,
+                       std::function<void(const LinkWrite &)> done) {
+    if (slot < 1 || slot > DriveSlotCount) {
+        if (done)
+            done({false, QStringLiteral("There is no drive %1.").arg(slot)});
+        return;
+    }
+    Registry reg(std::string(), RootKey::LocalMachine);
+    const QString path = QString::fromStdString(reg.path());
     try {
+        reg.deferCommits();
         reg.openKey(layout::driveKey(slot), true);
-        // The names are taken before any deletion, so every old link value goes.
-        const std::vector<std::string> names = reg.valueNames();
-        for (const std::string &name : names)
-            if (layout::isLinkValueName(name))
-                reg.deleteValue(name);
+        // Every value that is a link when the commit is made goes, also one another program
+        // added meanwhile.
+        reg.deleteValuesContaining(layout::LinkMark);
         for (qsizetype k = 0; k < links.size(); ++k)
             reg.writeString("Link" + std::to_string(k + 1), links[k].toStdString());
         reg.closeKey();
     } catch (const std::exception &e) {
-        saved = false;
-        const QString path = QString::fromStdString(reg.path());
-        const QString what = QString::fromStdString(e.what());
-        problems << (what.contains(path)
-                         ? QStringLiteral(
-                               "Dravik could not save the favourite folders of drive %1:")
-                               .arg(QLatin1Char(driveLetter(slot)))
-                         : QStringLiteral("Dravik could not save the favourite folders of drive "
-                                          "%1 (%2):")
-                               .arg(QLatin1Char(driveLetter(slot)))
-                               .arg(path))
-                 << what;
+        SaveOutcome refused{SaveOutcome::State::Refused, e.what(), reg.takeProblems()};
+        if (done)
+            done(written(slot, path, refused));
+        return;
     }
-    // Notices that did not stop the write (a corrupt file set aside) are told too.
-    for (const std::string &p : reg.takeProblems())
-        problems << QString::fromStdString(p);
-    return {saved, problems.join(QChar(u'\r'))};
+    saves.commit(reg, QueuedSaves::WhenBusy::Refuse, std::string("links of ") + driveLetter(slot),
+                 [slot, path, done](const SaveOutcome &outcome) {
+                     if (done)
+                         done(written(slot, path, outcome));
+                 });
 }
 
 } // namespace dravik

@@ -2,6 +2,8 @@
 
 #include "platform/registry/KeyNames.h"
 
+#include <algorithm>
+
 namespace dravik::registry {
 
 const RegValue *RegKey::find(std::string_view name) const {
@@ -30,6 +32,16 @@ bool RegKey::erase(std::string_view name) {
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(it->second));
     reindex();
     return true;
+}
+
+void RegKey::eraseContaining(std::string_view part) {
+    const auto gone = std::remove_if(values.begin(), values.end(), [part](const RegValue &v) {
+        return v.name.find(part) != std::string::npos;
+    });
+    if (gone == values.end())
+        return;
+    values.erase(gone, values.end());
+    reindex();
 }
 
 void RegKey::reindex() {

@@ -25,6 +25,8 @@ struct RegKey {
     // Replaces the value of that name in its place, or appends it.
     RegValue &set(RegValue value);
     bool erase(std::string_view name);
+    // Every value whose name contains part, case-sensitively, in one pass.
+    void eraseContaining(std::string_view part);
 
 private:
     void reindex();

@@ -162,6 +162,13 @@ bool Registry::deleteValue(const std::string &name) {
     return true;
 }
 
+void Registry::deleteValuesContaining(const std::string &part) {
+    if (!state_->openKey)
+        throw RegistryError("The values containing " + inQuotes(part) +
+                            " cannot be deleted: no key is open.");
+    record(*state_, Change{Change::Kind::DeleteContaining, *state_->openKey, part, {}});
+}
+
 void Registry::closeKey() {
     state_->openKey.reset();
     commitPending(path_, *state_);
@@ -173,6 +180,18 @@ void Registry::commit() {
     state_->deferred = false;
     commitPending(path_, *state_);
 }
+
+bool Registry::commitIfFree() {
+    state_->deferred = false;
+    try {
+        commitPending(path_, *state_, std::chrono::milliseconds(0), true);
+        return true;
+    } catch (const StoreBusy &) {
+        return false;
+    }
+}
+
+std::vector<Change> Registry::takePending() { return std::exchange(state_->pending, {}); }
 
 std::vector<std::string> Registry::takeProblems() {
     syncWithFile(path_, *state_);

@@ -22,6 +22,10 @@ void applyChange(const Change &change, RegDocument &doc) {
         if (RegKey *key = doc.find(change.key))
             key->erase(change.name);
         break;
+    case Change::Kind::DeleteContaining:
+        if (RegKey *key = doc.find(change.key))
+            key->eraseContaining(change.name);
+        break;
     }
 }
 
@@ -187,13 +191,23 @@ private:
     bool holdsLock_;
 };
 
+// Unsaved changes are dropped, and what is read from here on is the file as it is. The caller
+// tells the cause; the read need not tell it again.
+void dropPending(const std::string &path, RegistryState &state, const std::string &cause) {
+    state.pending.clear();
+    state.synced = false;
+    state.reportedUnusable = cause;
+    Sync(path, resolveStorePath(path), state, false).run();
+}
+
 } // namespace
 
 void syncWithFile(const std::string &path, RegistryState &state) {
     Sync(path, resolveStorePath(path), state, false).run();
 }
 
-void commitPending(const std::string &path, RegistryState &state) {
+void commitPending(const std::string &path, RegistryState &state,
+                   std::chrono::milliseconds lockWait, bool keepWhenBusy) {
     if (state.pending.empty() || state.deferred)
         return;
     const StoreTarget target = resolveStorePath(path);
@@ -206,7 +220,7 @@ void commitPending(const std::string &path, RegistryState &state) {
             throw RegistryError("The settings file " + named(path, file) + " " + why + "." +
                                 kLeftAlone);
         makeParentDirectories(file);
-        StoreLock lock(file);
+        StoreLock lock(file, lockWait);
         Sync(path, target, state, true).run();
         std::string bytes = formatRegText(state.doc);
         if (state.content == bytes) {
@@ -218,13 +232,14 @@ void commitPending(const std::string &path, RegistryState &state) {
             state.content = std::move(bytes);
         }
         state.pending.clear();
+    } catch (const StoreBusy &e) {
+        // Nothing was read or written yet: the changes can wait for the next try.
+        if (keepWhenBusy)
+            throw;
+        dropPending(path, state, e.what());
+        throw;
     } catch (const RegistryError &e) {
-        // Unsaved changes are dropped, and what is read from here on is the file as it is.
-        // The caller tells the cause; the read below need not tell it again.
-        state.pending.clear();
-        state.synced = false;
-        state.reportedUnusable = e.what();
-        Sync(path, resolveStorePath(path), state, false).run();
+        dropPending(path, state, e.what());
         throw;
     }
 }

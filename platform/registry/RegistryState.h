@@ -3,7 +3,9 @@
 // the content up to date with the disk, and committing this object's changes onto it.
 #include "platform/registry/RegDocument.h"
 #include "platform/registry/StoreFile.h"
+#include "platform/registry/StoreLock.h"
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +17,8 @@ using KeyPath = std::vector<std::string>; // from the root, e.g. {"HKEY_LOCAL_MA
 // One change this object made. Commits replay them onto the file as it is on disk then, so
 // that what other writers committed meanwhile survives.
 struct Change {
-    enum class Kind { CreateKey, Write, Delete };
+    // DeleteContaining: every value whose name contains `name` (case-sensitive).
+    enum class Kind { CreateKey, Write, Delete, DeleteContaining };
     Kind kind;
     KeyPath key;
     std::string name;
@@ -47,6 +50,10 @@ void syncWithFile(const std::string &path, RegistryState &state);
 // Under the writers' lock: re-reads the file, replays the pending changes onto it and replaces
 // it. Throws RegistryError when that fails; the pending changes are dropped either way.
 // Does nothing while commits are deferred.
-void commitPending(const std::string &path, RegistryState &state);
+// lockWait: how long to wait for another writer (StoreBusy after that).
+// keepWhenBusy: when the lock is not had in time, the pending changes are kept and
+// the state is as before (StoreBusy is thrown either way).
+void commitPending(const std::string &path, RegistryState &state,
+                   std::chrono::milliseconds lockWait = kLockDeadline, bool keepWhenBusy = false);
 
 } // namespace dravik::registry::detail
