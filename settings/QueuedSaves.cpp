@@ -77,7 +77,7 @@ bool QueuedSaves::finish(std::chrono::milliseconds deadline) {
     QEventLoop loop;
     QTimer::singleShot(deadline, &loop, &QEventLoop::quit);
     finishing_ = &loop;
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    loop.exec();
     finishing_ = nullptr;
     return outstanding_ == 0;
 }

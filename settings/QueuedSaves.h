@@ -29,7 +29,8 @@ public:
     // WhenBusy::Wait first with Waiting, once, if the lock stays held past its deadline).
     void commit(registry::Registry &reg, WhenBusy whenBusy, const std::string &chain, Done done);
 
-    // Runs the event loop, without user input, until every save committed here has been
+    // Runs the event loop (the window answers the window manager meanwhile; it is hidden, so
+    // nothing else reaches it) until every save committed here has been
     // saved or refused, or the deadline has passed. True when none is left.
     bool finish(std::chrono::milliseconds deadline);
     int outstanding() const { return outstanding_; }

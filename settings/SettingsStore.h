@@ -38,7 +38,7 @@ public:
     void SaveLinks(int slot, const QString &label);
 
     // Exit: lets the queued saves land, waiting at most the lock's deadline for them (the
-    // event loop runs meanwhile, without user input). True when all of them landed.
+    // event loop runs meanwhile). True when all of them landed.
     bool finishSaves();
 
     // Where this store's saves are queued; the favourites' writes join it.
