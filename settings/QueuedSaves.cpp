@@ -2,10 +2,10 @@
 
 #include <QEventLoop>
 #include <QMetaObject>
-#include <QThread>
 #include <QTimer>
 
 #include <mutex>
+#include <thread>
 
 namespace dravik {
 
@@ -39,14 +39,15 @@ QueuedSaves::~QueuedSaves() {
 void QueuedSaves::commit(registry::Registry &reg, WhenBusy whenBusy, const std::string &chain,
                          Done done) {
     ++outstanding_;
-    QThread *const home = receiver_->thread();
+    // Asked without Qt: the writer thread is none of Qt's, and must not become one.
+    const std::thread::id home = std::this_thread::get_id();
     std::weak_ptr<Mailbox> box = mailbox_;
     auto ticket = std::make_shared<registry::SaveQueue::Ticket>(0);
     bool answered = false;
     *ticket = registry::SaveQueue::shared().commit(
         reg, whenBusy, chain,
         [this, home, box, done, ticket, &answered](const SaveOutcome &outcome) {
-            if (QThread::currentThread() == home) {
+            if (std::this_thread::get_id() == home) {
                 answered = true;
                 delivered(0, outcome, done);
                 return;

@@ -30,6 +30,7 @@ private:
     struct Read {
         QString text;
         std::string bytes;
+        bool kept = false; // bytes that are not what text gives as UTF-8
     };
     std::array<Read, DriveSlotCount> labels_;
     // Per drive: decoded path -> bytes, for paths whose bytes are not plain UTF-8.

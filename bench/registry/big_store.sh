@@ -4,7 +4,9 @@
 # the window mapped, the peak resident memory (VmHWM) and what stays resident (VmRSS) 3 s
 # later.
 # Usage: bench/registry/big_store.sh [SHAPE...]   (run from anywhere; the build is build/)
-#   SHAPE: label-14 label-58 keys-14 keys-58 unknown-14 unknown-58 (default: all of them)
+#   SHAPE: label-MB, keys-MB or unknown-MB, a store of about MB megabytes: one label of that
+#   size, keys of one value each (keys-30: 400,000 keys), or values of another type in one
+#   drive's key (unknown-58: 580,000 values). Default: each at 14 MB and near the cap.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -37,14 +39,18 @@ with open(path, "w", newline="\r\n") as f:
     elif shape == "keys":
         # one value each, as other programs' keys would have
         line = "[%s\\Other\\K%%07d]\n\"Name\"=\"value\"\n\n" % main
-        for i in range(size // (len(line % 0) + 2)):
+        count = size // (len(line % 0) + 2)
+        for i in range(count):
             f.write(line % i)
+        print(count, "keys", file=sys.stderr)
     elif shape == "unknown":
         f.write("[%s\\E]\n" % main)
         line = "\"Blob%07d\"=hex:00,11,22,33,44,55,66,77,88,99,aa,bb,cc,dd,ee,ff,\\\n  00,11,22,33,44,55,66,77\n"
-        for i in range(size // (len(line % 0) + 1)):
+        count = size // (len(line % 0) + 1)
+        for i in range(count):
             f.write(line % i)
         f.write("\n")
+        print(count, "values", file=sys.stderr)
     else:
         sys.exit("unknown shape " + shape)
 EOF
@@ -55,7 +61,7 @@ kib() { awk -v k="$1:" '$1 == k {print $2}' "/proc/$2/status"; }
 
 measure() { # SHAPE MB
   local store="$work/$1-$2.reg"
-  make_store "$1" "$2" "$store"
+  local what; what=$(make_store "$1" "$2" "$store" 2>&1)
   local bytes; bytes=$(stat -c %s "$store")
   sync
   export DRAVIK_REGISTRY=$store
@@ -72,13 +78,13 @@ measure() { # SHAPE MB
   sleep 3
   local hwm rss; hwm=$(kib VmHWM "$pid") rss=$(kib VmRSS "$pid")
   kill "$pid"; wait "$pid" 2>/dev/null || true
-  awk -v n="$1-$2" -v b="$bytes" -v t="$mapped" -v h="$hwm" -v r="$rss" 'BEGIN {
+  awk -v n="$1-$2 ${what:-1 label}" -v b="$bytes" -v t="$mapped" -v h="$hwm" -v r="$rss" 'BEGIN {
     bound = 100 + 4 * b / 1048576
-    printf "%-11s %6.1f MB  window %6d ms  peak %7.1f MB  kept %7.1f MB  (bound %.0f MB)\n",
+    printf "%-25s %6.1f MB  window %6d ms  peak %7.1f MB  kept %7.1f MB  (bound %.0f MB)\n",
            n, b / 1048576, t, h / 1024, r / 1024, bound }'
   rm -f "$store" "$store".*
 }
 
 shapes=("$@")
-((${#shapes[@]})) || shapes=(label-14 label-58 keys-14 keys-58 unknown-14 unknown-58)
+((${#shapes[@]})) || shapes=(label-14 label-58 keys-14 keys-30 keys-58 unknown-14 unknown-58)
 for s in "${shapes[@]}"; do measure "${s%-*}" "${s#*-}"; done

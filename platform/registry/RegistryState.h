@@ -6,8 +6,11 @@
 #include "platform/registry/StoreLock.h"
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dravik::registry::detail {
@@ -27,13 +30,39 @@ struct Change {
 
 void applyChange(const Change &change, RegDocument &doc);
 
+// What identifies a file's bytes without keeping them: a store may be tens of megabytes.
+struct ContentStamp {
+    std::size_t size = 0;
+    std::uint64_t fnv = 0;
+    std::size_t hash = 0;
+    bool operator==(const ContentStamp &) const = default;
+};
+ContentStamp stampOf(std::string_view bytes);
+
+// A document shared by every object that read the same file, copied by the first that
+// changes it: each Registry object reads the store, and parsing a big one again for each
+// would cost seconds and its size in memory every time.
+class SharedDocument {
+public:
+    SharedDocument() : doc_(std::make_shared<RegDocument>()) {}
+    explicit SharedDocument(std::shared_ptr<RegDocument> doc) : doc_(std::move(doc)) {}
+    const RegDocument &get() const { return *doc_; }
+    // Copies it only if another object holds it too: the one kept for others to take is let
+    // go of first.
+    RegDocument &edit();
+    const std::shared_ptr<RegDocument> &share() const { return doc_; }
+
+private:
+    std::shared_ptr<RegDocument> doc_;
+};
+
 struct RegistryState {
-    RegDocument doc;             // the file as last read or written, plus `pending`
+    SharedDocument doc;          // the file as last read or written, plus `pending`
     std::vector<Change> pending; // not yet committed
     bool synced = false;
     std::optional<FileIdentity> identity; // of the file `doc` came from; none: no file
     bool fileUnusable = false;            // the file could not be read and is still in place
-    std::optional<std::string> content;   // the bytes `doc` was parsed from; none: no file
+    std::optional<ContentStamp> content;  // of the bytes `doc` was parsed from; none: no file
     std::optional<KeyPath> openKey;
     std::vector<std::string> problems;
     std::string reportedUnusable; // said once, though every later access meets it again
