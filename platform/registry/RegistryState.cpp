@@ -49,9 +49,10 @@ struct LastDocument {
     std::shared_ptr<RegDocument> doc;
 };
 
+// Never destroyed: the save queue's writer thread may still use it while the process ends.
 LastDocument &lastDocument() {
-    static LastDocument last;
-    return last;
+    static LastDocument *const last = new LastDocument;
+    return *last;
 }
 
 } // namespace
