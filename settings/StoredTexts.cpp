@@ -2,6 +2,8 @@
 
 #include "model/DriveSlots.h"
 
+#include <QByteArrayView>
+
 namespace dravik {
 namespace {
 
@@ -15,7 +17,9 @@ QString StoredTexts::readLabel(int slot, const std::string &bytes) {
     // Valid UTF-8 comes back from the text as it was: only other bytes need keeping (a label
     // may be megabytes long).
     if (validSlot(slot))
-        labels_[indexOf(slot)] = text.toStdString() == bytes ? Read{} : Read{text, bytes, true};
+        labels_[indexOf(slot)] = QByteArrayView(bytes.data(), qsizetype(bytes.size())).isValidUtf8()
+                                     ? Read{}
+                                     : Read{text, bytes, true};
     return text;
 }
 

@@ -3,14 +3,16 @@
 # label, many keys, many values of other types. For each it prints the time from launch to
 # the window mapped, the peak resident memory (VmHWM) and what stays resident (VmRSS) 3 s
 # later.
-# Usage: bench/registry/big_store.sh [SHAPE...]   (run from anywhere; the build is build/)
+# Usage: build/bench/registry/big_store.sh [SHAPE...]   (or bench/registry/big_store.sh, for the
+# program in build/)
 #   SHAPE: label-MB, keys-MB or unknown-MB, a store of about MB megabytes: one label of that
 #   size, keys of one value each (keys-30: 400,000 keys), or values of another type in one
 #   drive's key (unknown-58: 580,000 values). Default: each at 14 MB and near the cap.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-dravik=${DRAVIK_BIN:-$root/build/app/dravik}
+if [[ -x "$root/app/dravik" ]]; then dravik=$root/app/dravik; else dravik=$root/build/app/dravik; fi
+dravik=${DRAVIK_BIN:-$dravik}
 [[ -x "$dravik" ]] || { echo "no program at $dravik: build first" >&2; exit 1; }
 work=$(mktemp -d)
 pids=()

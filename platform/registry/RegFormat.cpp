@@ -28,10 +28,16 @@ std::string_view trimRight(std::string_view s) {
 // Reads a quoted, escaped text starting at s[pos] == '"'. Gives the position after the closing
 // quote, or npos when the text does not end on this line.
 std::size_t readQuoted(std::string_view s, std::size_t pos, std::string &out) {
+    // A text megabytes long is not grown to twice its size on the way.
+    if (const std::size_t rest = s.size() - pos; rest > 4096)
+        out.reserve(rest);
     for (std::size_t i = pos + 1; i < s.size(); ++i) {
         const char c = s[i];
-        if (c == '"')
+        if (c == '"') {
+            if (out.capacity() > 2 * out.size() + 4096)
+                out.shrink_to_fit(); // a short name on a long line
             return i + 1;
+        }
         if (c != '\\') {
             out += c;
             continue;
