@@ -218,8 +218,9 @@ check_ping_held_lock() {
     wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
     sleep 1.5
     resting_windows=$(gadget_windows)
-    spawn flock -x "$DRAVIK_REGISTRY.lock" sleep 120
-    wait_until 5 bash -c "! flock -n -x '$DRAVIK_REGISTRY.lock' true" || fail "the lock was not taken"
+    # This shell holds the lock until it ends: no process is left behind to hold it longer.
+    exec 9>"$DRAVIK_REGISTRY.lock"
+    flock -x 9 || fail "the lock was not taken"
 
     ping_for 6
     pick_from_main_menu 3 "Setup"
