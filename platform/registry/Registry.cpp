@@ -191,8 +191,6 @@ bool Registry::commitIfFree() {
     }
 }
 
-std::size_t Registry::storedSize() const { return state_->content ? state_->content->size : 0; }
-
 std::vector<Change> Registry::takePending() { return std::exchange(state_->pending, {}); }
 
 std::vector<std::string> Registry::takeProblems() {

@@ -90,8 +90,6 @@ public:
     // False when one holds the lock: the changes are then kept, to be taken by takePending().
     bool commitIfFree();
     std::vector<detail::Change> takePending();
-    // The size of the file as last read or written (0 for none).
-    std::size_t storedSize() const;
 
     // Notices that did not stop the operation (a corrupt file set aside), each naming the
     // file and, where known, the line. Cleared by reading them.

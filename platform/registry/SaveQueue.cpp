@@ -12,9 +12,6 @@ namespace dravik::registry {
 
 namespace {
 
-// A store up to this size is rewritten in a few milliseconds.
-constexpr std::size_t kWrittenHereUpTo = 1024 * 1024;
-
 // One try at the lock: short, so that new saves join the waiting ones and deadlines are kept.
 constexpr std::chrono::milliseconds kTry{50};
 
@@ -58,9 +55,8 @@ SaveQueue::Ticket SaveQueue::commit(Registry &reg, WhenBusy whenBusy, std::strin
         queued = !queue_.empty() || inFlight_ > 0;
         ticket = ++lastTicket_;
     }
-    // The usual case: nobody else is writing, and the store is small, so the commit is quick.
-    // A big store is rewritten by the writer thread, as the window would wait for it.
-    if (!queued && reg.storedSize() <= kWrittenHereUpTo) {
+    if (!queued) {
+        // The usual case: nobody else is writing, and this commit is quick.
         try {
             if (reg.commitIfFree()) {
                 if (done)

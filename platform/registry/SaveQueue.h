@@ -1,7 +1,6 @@
 #pragma once
 // Commits that must not keep their caller waiting for another writer of the store. A commit
-// goes through at once when the lock is free, nothing is queued before it and the store is
-// small (a rewrite of a few milliseconds); otherwise a
+// goes through at once when the lock is free and nothing is queued before it; otherwise a
 // writer thread of its own waits for the lock and commits every queued save of the store, in
 // the order they came, as one commit (a later write of a value supersedes an earlier one, and
 // what other programs wrote meanwhile survives, as with every commit).
