@@ -134,7 +134,8 @@ void TForm1::wireLinks() {
          [this](int slot) {
              return QByteArray::fromStdString(volumes_->mountPoint(driveLetter(slot)));
          },
-         [editors = labelEditors_](int slot) { editors->open(slot); }, std::move(lister_)});
+         [editors = labelEditors_](int slot) { editors->open(slot); }, std::move(lister_),
+         &settings_->saves()});
     labelEditors_->bindTo(strip_->handlers());
 }
 

@@ -10,9 +10,12 @@
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
 
+#include "settings/QueuedSaves.h"
+
 #include <QListView>
-#include <QListWidget>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace dravik {
 
@@ -22,6 +25,10 @@ const QChar CR(u'\r');
 
 FavoriteLinks::FavoriteLinks(FavoriteLinksServices services)
     : QObject(services.form), s_(std::move(services)) {
+    if (!s_.saves) {
+        ownSaves_ = std::make_unique<QueuedSaves>();
+        s_.saves = ownSaves_.get();
+    }
     add_ = buildAddLinkPanel(s_.form, s_.PopupMenu1, *s_.drag, std::move(s_.lister));
     remove_ = buildRemoveLinkPanel(s_.form, s_.PopupMenu1, *s_.drag);
     connect(add_.SpeedButton5, &QAbstractButton::clicked, this, &FavoriteLinks::SpeedButton5Click);
@@ -142,11 +149,16 @@ void FavoriteLinks::RecreateMenu(int slot, const QByteArray &folder) {
         links.removeLast();
         return;
     }
-    // The store is written first: when it refuses, the list goes back as it was and the menu
-    // never showed the folder.
-    if (!RewriteLinkValues(slot))
-        links.removeLast();
+    // The menu shows the folder at once; when the store refuses (at once, or later while
+    // another program held its lock) the list and the menu go back as they were. The refusal
+    // may come after other changes: the newest entry of that folder is the one added here.
     refreshDriveMenu(driveMenu(slot));
+    RewriteLinkValues(slot, [this, slot, folder] {
+        FolderLinks &now = s_.model->links(slot);
+        if (const qsizetype k = now.lastIndexOf(folder); k >= 0)
+            rows_->drop(&now, k);
+        refreshDriveMenu(driveMenu(slot));
+    });
 }
 
 void FavoriteLinks::SpeedButton7Click() {
@@ -167,19 +179,30 @@ void FavoriteLinks::SpeedButton7Click() {
     if (i >= rows_->rowCount())
         return; // the list changed meanwhile: touch nothing
 
+    FolderLinks &links = s_.model->links(n);
+    const qsizetype at = links.size() - 1 - i; // the entry the row shows
     const QByteArray entry = rows_->takeRow(i);
-    if (!RewriteLinkValues(n))
-        rows_->putRow(i, entry); // the store never changed: neither does the list
     refreshDriveMenu(driveMenu(n));
     list->clearSelection();
     list->setCurrentIndex({});
+    RewriteLinkValues(n, [this, n, at, entry] {
+        // The store never changed: neither does the list.
+        rows_->restore(&s_.model->links(n), at, entry);
+        refreshDriveMenu(driveMenu(n));
+    });
 }
 
-bool FavoriteLinks::RewriteLinkValues(int slot) {
-    const LinkWrite written = dravik::RewriteLinkValues(slot, s_.model->links(slot));
-    if (!written.notice.isEmpty())
-        s_.dialogs->showError(written.notice);
-    return written.saved;
+FavoriteLinks::~FavoriteLinks() = default;
+
+void FavoriteLinks::RewriteLinkValues(int slot, std::function<void()> undo,
+                                      std::function<void()> kept) {
+    dravik::RewriteLinkValues(slot, s_.model->links(slot), *s_.saves,
+                              [this, undo, kept](const LinkWrite &written) {
+                                  if (written.saved ? kept : undo)
+                                      (written.saved ? kept : undo)();
+                                  if (!written.notice.isEmpty())
+                                      s_.dialogs->showError(written.notice);
+                              });
 }
 
 void FavoriteLinks::SpeedButton4Click() { add_.Panel18->hide(); }

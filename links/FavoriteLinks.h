@@ -18,6 +18,7 @@ struct AppModel;
 class Dialogs;
 class Launcher;
 struct RowHandlers;
+class QueuedSaves;
 
 struct FavoriteLinksServices {
     QWidget *form = nullptr; // the main window: owner of menus and panels
@@ -32,12 +33,14 @@ struct FavoriteLinksServices {
     std::function<void(int slot)> openLabelEditor;
     // What the Add Link panel's folder list lists through.
     std::unique_ptr<folders::FolderLister> lister;
+    QueuedSaves *saves = nullptr; // where the link rewrites are queued, with the settings' saves
 };
 
 class FavoriteLinks : public QObject {
     Q_OBJECT
 public:
     explicit FavoriteLinks(FavoriteLinksServices services);
+    ~FavoriteLinks() override;
 
     // For gen: builds the drive menu of a slot from its list.
     DriveMenuFactory menuFactory();
@@ -53,8 +56,9 @@ public:
     // F was just appended to the slot's list.
     void RecreateMenu(int slot, const QByteArray &folder);
     void SpeedButton7Click();
-    // True when the store took the slot's list; otherwise the user has been told why.
-    bool RewriteLinkValues(int slot);
+    // Stores the slot's list. When the store refuses it (at once, or later while another
+    // program held its lock), undo runs and the user is told why; when it took it, kept.
+    void RewriteLinkValues(int slot, std::function<void()> undo, std::function<void()> kept = {});
     void SpeedButton4Click();
     void SpeedButton6Click();
 
@@ -66,6 +70,7 @@ private:
 
     FavoriteLinksServices s_;
     FavoriteRows *rows_ = nullptr; // the Remove Link list's rows
+    std::unique_ptr<QueuedSaves> ownSaves_; // when no queue was given
     AddLinkPanel add_;
     RemoveLinkPanel remove_;
 };

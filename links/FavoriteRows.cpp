@@ -1,5 +1,7 @@
 #include "links/FavoriteRows.h"
 
+#include <algorithm>
+
 namespace dravik {
 
 void FavoriteRows::show(FolderLinks *links) {
@@ -41,6 +43,31 @@ void FavoriteRows::putRow(int row, const QByteArray &folder) {
     beginInsertRows({}, row, row);
     links_->insert(links_->size() - row, folder);
     endInsertRows();
+}
+
+void FavoriteRows::restore(FolderLinks *list, qsizetype at, const QByteArray &folder) {
+    at = std::clamp<qsizetype>(at, 0, list->size());
+    if (list != links_) {
+        list->insert(at, folder);
+        return;
+    }
+    const int row = int(list->size() - at); // its row once it is in
+    beginInsertRows({}, row, row);
+    list->insert(at, folder);
+    endInsertRows();
+}
+
+void FavoriteRows::drop(FolderLinks *list, qsizetype at) {
+    if (at < 0 || at >= list->size())
+        return;
+    if (list != links_) {
+        list->removeAt(at);
+        return;
+    }
+    const int row = int(list->size() - 1 - at);
+    beginRemoveRows({}, row, row);
+    list->removeAt(at);
+    endRemoveRows();
 }
 
 } // namespace dravik

@@ -14,7 +14,7 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     // Shows that list (null: none). It must stay alive while shown, and change only through
-    // takeRow and putRow.
+    // the calls below.
     void show(FolderLinks *links);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -26,6 +26,11 @@ public:
     QByteArray takeRow(int row);
     // Puts a favourite back as that row.
     void putRow(int row, const QByteArray &folder);
+
+    // Entry at of a drive's list, shown or not, put back or taken out: what a refused save
+    // undoes, which may come after the list shown has changed.
+    void restore(FolderLinks *list, qsizetype at, const QByteArray &folder);
+    void drop(FolderLinks *list, qsizetype at);
 
 private:
     qsizetype entryOf(int row) const { return links_->size() - 1 - row; }

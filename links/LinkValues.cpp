@@ -2,86 +2,71 @@
 
 #include "model/DriveSlots.h"
 #include "platform/registry/Registry.h"
+#include "settings/QueuedSaves.h"
 #include "settings/RegistryLayout.h"
 
 #include <string>
-#include <vector>
 
 namespace dravik {
 
 using registry::Registry;
 using registry::RootKey;
-using registry::ValueKind;
+using registry::SaveOutcome;
 
 namespace {
 
-std::string linkName(std::size_t k) { return "Link" + std::to_string(k + 1); }
-
-// True when the drive's link values are Link1..LinkM in this order, spelt so: then the new
-// list can be written over them in place, touching only what changed. A drive of many
-// favourites then costs one pass, not a deletion of every value.
-bool inOurOrder(const std::vector<std::string> &linkNames) {
-    for (std::size_t k = 0; k < linkNames.size(); ++k)
-        if (linkNames[k] != linkName(k))
-            return false;
-    return true;
+QString failureNotice(int slot, const QString &path, const QString &what) {
+    const QString drive(QLatin1Char(driveLetter(slot)));
+    const QString head =
+        what.contains(path)
+            ? QStringLiteral("Dravik could not save the favourite folders of drive %1:").arg(drive)
+            : QStringLiteral("Dravik could not save the favourite folders of drive %1 (%2):")
+                  .arg(drive, path);
+    return head + QChar(u'\r') + what;
 }
 
-void writeLinks(Registry &reg, const FolderLinks &links) {
-    // The names are taken before any deletion, so every old link value is seen.
-    std::vector<std::string> linkNames;
-    for (std::string &name : reg.valueNames())
-        if (layout::isLinkValueName(name))
-            linkNames.push_back(std::move(name));
-    const auto count = std::size_t(links.size());
-    if (inOurOrder(linkNames)) {
-        for (std::size_t k = 0; k < count; ++k) {
-            std::string bytes = links[qsizetype(k)].toStdString();
-            if (k >= linkNames.size() || reg.valueKind(linkNames[k]) != ValueKind::String ||
-                reg.readString(linkNames[k]) != bytes)
-                reg.writeString(linkName(k), bytes);
-        }
-        for (std::size_t k = count; k < linkNames.size(); ++k)
-            reg.deleteValue(linkNames[k]);
-        return;
-    }
-    // Values of other names or order go, and the list is written anew after the others.
-    for (const std::string &name : linkNames)
-        reg.deleteValue(name);
-    for (std::size_t k = 0; k < count; ++k)
-        reg.writeString(linkName(k), links[qsizetype(k)].toStdString());
+LinkWrite written(int slot, const QString &path, const SaveOutcome &outcome) {
+    QStringList problems;
+    const bool saved = outcome.state == SaveOutcome::State::Saved;
+    if (!saved)
+        problems << failureNotice(slot, path, QString::fromStdString(outcome.error));
+    // Notices that did not stop the write (a corrupt file set aside) are told too.
+    for (const std::string &p : outcome.problems)
+        problems << QString::fromStdString(p);
+    return {saved, problems.join(QChar(u'\r'))};
 }
 
 } // namespace
 
-LinkWrite RewriteLinkValues(int slot, const FolderLinks &links) {
-    if (slot < 1 || slot > DriveSlotCount)
-        return {false, QStringLiteral("There is no drive %1.").arg(slot)};
+void RewriteLinkValues(int slot, const FolderLinks &links, QueuedSaves &saves,
+                       std::function<void(const LinkWrite &)> done) {
+    if (slot < 1 || slot > DriveSlotCount) {
+        if (done)
+            done({false, QStringLiteral("There is no drive %1.").arg(slot)});
+        return;
+    }
     Registry reg(std::string(), RootKey::LocalMachine);
-    QStringList problems;
-    bool saved = true;
+    const QString path = QString::fromStdString(reg.path());
     try {
+        reg.deferCommits();
         reg.openKey(layout::driveKey(slot), true);
-        writeLinks(reg, links);
+        // Every value that is a link when the commit is made goes, also one another program
+        // added meanwhile.
+        reg.deleteValuesContaining(layout::LinkMark);
+        for (qsizetype k = 0; k < links.size(); ++k)
+            reg.writeString("Link" + std::to_string(k + 1), links[k].toStdString());
         reg.closeKey();
     } catch (const std::exception &e) {
-        saved = false;
-        const QString path = QString::fromStdString(reg.path());
-        const QString what = QString::fromStdString(e.what());
-        problems << (what.contains(path)
-                         ? QStringLiteral(
-                               "Dravik could not save the favourite folders of drive %1:")
-                               .arg(QLatin1Char(driveLetter(slot)))
-                         : QStringLiteral("Dravik could not save the favourite folders of drive "
-                                          "%1 (%2):")
-                               .arg(QLatin1Char(driveLetter(slot)))
-                               .arg(path))
-                 << what;
+        SaveOutcome refused{SaveOutcome::State::Refused, e.what(), reg.takeProblems()};
+        if (done)
+            done(written(slot, path, refused));
+        return;
     }
-    // Notices that did not stop the write (a corrupt file set aside) are told too.
-    for (const std::string &p : reg.takeProblems())
-        problems << QString::fromStdString(p);
-    return {saved, problems.join(QChar(u'\r'))};
+    saves.commit(reg, QueuedSaves::WhenBusy::Refuse, std::string("links of ") + driveLetter(slot),
+                 [slot, path, done](const SaveOutcome &outcome) {
+                     if (done)
+                         done(written(slot, path, outcome));
+                 });
 }
 
 } // namespace dravik

@@ -103,7 +103,11 @@ void SettingsStore::LoadSettings() {
     // The main key and the 24 drive keys, the missing ones made in one commit. Without them
     // this start cannot save, but the program still starts on what it can read, and every
     // later save tries again.
-    bool keysMade = true;
+    const QString keysHeadline = QStringLiteral("Dravik cannot create its settings keys");
+    const QString keysTail =
+        QStringLiteral("It goes on with the settings it could read and tries again at every save.");
+    loading_ = true;
+    lastWriteWentThrough_ = true;
     try {
         reg.deferCommits();
         if (!reg.keyExists(layout::MainKey))
@@ -111,14 +115,16 @@ void SettingsStore::LoadSettings() {
         for (int slot = 1; slot <= DriveSlotCount; ++slot)
             if (!reg.keyExists(layout::driveKey(slot)))
                 reg.createKey(layout::driveKey(slot));
-        reg.commit();
+        saves_.commit(reg, QueuedSaves::WhenBusy::Wait, {},
+                      [this, path = QString::fromStdString(reg.path()), keysHeadline,
+                       keysTail](const registry::SaveOutcome &outcome) {
+                          told(outcome, path, keysHeadline, keysTail);
+                      });
     } catch (const std::exception &e) {
-        keysMade = false;
-        notices_.addFailure(
-            QStringLiteral("Dravik cannot create its settings keys"), reg, e,
-            QStringLiteral("It goes on with the settings it could read and tries again at every "
-                           "save."));
+        lastWriteWentThrough_ = false;
+        notices_.addFailure(keysHeadline, reg, e, keysTail);
     }
+    const bool keysMade = lastWriteWentThrough_;
 
     // The main key's twelve values are taken first and applied after the drives, since
     // reading a drive opens that drive's key instead.
@@ -189,17 +195,34 @@ void SettingsStore::LoadSettings() {
     panel_.setBarDirection(s.BarDirection);
 
     notices_.addProblems(reg);
+    loading_ = false;
     notices_.tell(keysMade);
     lastWriteWentThrough_ = keysMade;
+}
+
+void SettingsStore::told(const registry::SaveOutcome &outcome, const QString &path,
+                         const QString &headline, const QString &tail) {
+    const bool saved = outcome.state == registry::SaveOutcome::State::Saved;
+    if (!saved)
+        notices_.addFailure(headline, path, QString::fromStdString(outcome.error), tail);
+    notices_.addProblems(outcome.problems);
+    lastWriteWentThrough_ = saved;
+    if (!loading_)
+        notices_.tell(saved);
+}
+
+bool SettingsStore::finishSaves() {
+    // A little past the lock's deadline, so that a save still waiting is told.
+    return saves_.finish(registry::kLockDeadline + std::chrono::milliseconds(300));
 }
 
 void SettingsStore::regist() {
     const SettingsModel &s = model_.settings;
     Registry reg(std::string(), RootKey::LocalMachine);
-    bool saved = true;
+    const QString headline = QStringLiteral("Dravik could not save its settings");
     try {
-        // Everything goes to the disk in one commit: the window waits for one rewrite of the
-        // file, not 25, and a refused save leaves the file whole as it was.
+        // Everything goes to the disk in one commit: one rewrite of the file, not 25, and a
+        // refused save leaves the file whole as it was.
         reg.deferCommits();
         // The twelve settings, each from its holder.
         reg.openKey(layout::MainKey, true);
@@ -223,34 +246,37 @@ void SettingsStore::regist() {
             reg.writeString(layout::Label, texts_.labelToStore(slot, model_.label(slot)));
             reg.closeKey();
         }
-        reg.commit();
+        saves_.commit(reg, QueuedSaves::WhenBusy::Wait, {},
+                      [this, path = QString::fromStdString(reg.path()), headline](
+                          const registry::SaveOutcome &outcome) { told(outcome, path, headline); });
     } catch (const std::exception &e) {
-        saved = false;
-        notices_.addFailure(QStringLiteral("Dravik could not save its settings"), reg, e);
+        notices_.addFailure(headline, reg, e);
+        notices_.addProblems(reg);
+        notices_.tell(false);
+        lastWriteWentThrough_ = false;
     }
-    notices_.addProblems(reg);
-    notices_.tell(saved);
-    lastWriteWentThrough_ = saved;
 }
 
 void SettingsStore::SaveLinks(int slot, const QString &label) {
     if (slot < 1 || slot > DriveSlotCount)
         return;
     Registry reg(std::string(), RootKey::LocalMachine);
-    bool saved = true;
+    const QString headline = QStringLiteral("Dravik could not save the label of drive %1")
+                                 .arg(QLatin1Char(driveLetter(slot)));
     try {
+        reg.deferCommits();
         reg.openKey(layout::driveKey(slot), true);
         reg.writeString(layout::Label, texts_.labelToStore(slot, label));
         reg.closeKey();
+        saves_.commit(reg, QueuedSaves::WhenBusy::Wait, {},
+                      [this, path = QString::fromStdString(reg.path()), headline](
+                          const registry::SaveOutcome &outcome) { told(outcome, path, headline); });
     } catch (const std::exception &e) {
-        saved = false;
-        notices_.addFailure(QStringLiteral("Dravik could not save the label of drive %1")
-                                .arg(QLatin1Char(driveLetter(slot))),
-                            reg, e);
+        notices_.addFailure(headline, reg, e);
+        notices_.addProblems(reg);
+        notices_.tell(false);
+        lastWriteWentThrough_ = false;
     }
-    notices_.addProblems(reg);
-    notices_.tell(saved);
-    lastWriteWentThrough_ = saved;
 }
 
 } // namespace dravik

@@ -11,16 +11,22 @@ namespace dravik {
 
 void StoreNotices::addFailure(const QString &headline, const registry::Registry &reg,
                               const std::exception &error, const QString &tail) {
-    const QString path = QString::fromStdString(reg.path());
-    const QString cause = QString::fromStdString(error.what());
+    addFailure(headline, QString::fromStdString(reg.path()), QString::fromStdString(error.what()),
+               tail);
+}
+
+void StoreNotices::addFailure(const QString &headline, const QString &path, const QString &cause,
+                              const QString &tail) {
     // The file is named even where the error itself does not name it.
     const QString head =
         cause.contains(path) ? headline + u':' : QStringLiteral("%1 (%2):").arg(headline, path);
     pending_.append(Notice{head, cause, tail});
 }
 
-void StoreNotices::addProblems(registry::Registry &reg) {
-    for (const std::string &problem : reg.takeProblems())
+void StoreNotices::addProblems(registry::Registry &reg) { addProblems(reg.takeProblems()); }
+
+void StoreNotices::addProblems(const std::vector<std::string> &problems) {
+    for (const std::string &problem : problems)
         pending_.append(Notice{{}, QString::fromStdString(problem), {}});
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace dravik {
 
@@ -22,8 +24,11 @@ public:
     // An operation that failed: the headline, then the store's error, naming the file.
     void addFailure(const QString &headline, const registry::Registry &reg,
                     const std::exception &error, const QString &tail = {});
+    void addFailure(const QString &headline, const QString &path, const QString &cause,
+                    const QString &tail = {});
     // The notices the store gathered while it worked (a file set aside, one left alone).
     void addProblems(registry::Registry &reg);
+    void addProblems(const std::vector<std::string> &problems);
 
     // Shows the new causes in one error box. After a save that went through, causes met
     // earlier may be told again.

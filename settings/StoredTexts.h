@@ -27,6 +27,7 @@ private:
     struct Read {
         QString text;
         std::string bytes;
+        bool kept = false; // bytes that are not what text gives as UTF-8
     };
     std::array<Read, DriveSlotCount> labels_;
 };

@@ -143,10 +143,13 @@ void MainMenu::trayAvailabilityChanged(bool available) {
     Hidetotray1_->setToolTip(available ? QString() : kNoTray);
 }
 
-// "Exit" keeps everything: all settings are saved before the program ends.
+// "Exit" keeps everything: all settings are saved before the program ends. The window goes
+// first, so that a save waiting for another program's lock keeps nothing on the screen.
 void MainMenu::Exit1Click() {
-    settings_.regist();
+    window_->hide();
     CoolTrayIcon1_->setIconVisible(false);
+    settings_.regist();
+    settings_.finishSaves();
     QApplication::quit();
 }
 

@@ -2,6 +2,8 @@
 // The store's content in memory: keys in the order they first appeared, each with its values
 // in the order they were first written. Names are looked up case-insensitively.
 #include <deque>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -25,10 +27,26 @@ struct RegKey {
     // Replaces the value of that name in its place, or appends it.
     RegValue &set(RegValue value);
     bool erase(std::string_view name);
+    // Every value whose name contains part, in any case, in one pass.
+    void eraseContaining(std::string_view part);
 
 private:
+    std::optional<std::size_t> position(const std::string &folded) const;
     void reindex();
-    std::unordered_map<std::string, std::size_t> index_; // folded name -> position
+    // folded name -> position, for keys of many values only: a map for each of many small
+    // keys would double what such a store takes in memory
+    struct Index {
+        using Map = std::unordered_map<std::string, std::size_t>;
+        std::unique_ptr<Map> map;
+        Index() = default;
+        Index(const Index &other) : map(other.map ? std::make_unique<Map>(*other.map) : nullptr) {}
+        Index &operator=(const Index &other) {
+            map = other.map ? std::make_unique<Map>(*other.map) : nullptr;
+            return *this;
+        }
+        Index(Index &&) = default;
+        Index &operator=(Index &&) = default;
+    } index_;
 };
 
 class RegDocument {
@@ -47,8 +65,11 @@ public:
 
 private:
     std::deque<RegKey> keys_; // deque: references stay valid as keys are added
-    std::unordered_map<std::string, std::size_t> sections_; // folded path -> position in keys_
-    // folded path -> path as spelled, for every key and every ancestor of one
+    std::optional<std::size_t> section(const std::string &folded) const;
+    // hash of the folded path -> position in keys_ (the paths are not kept twice)
+    std::unordered_multimap<std::size_t, std::size_t> sections_;
+    // folded path -> path as spelled, for the ancestors of sections that are no section
+    // (when first met) themselves
     std::unordered_map<std::string, std::string> spelling_;
 };
 

@@ -28,10 +28,16 @@ std::string_view trimRight(std::string_view s) {
 // Reads a quoted, escaped text starting at s[pos] == '"'. Gives the position after the closing
 // quote, or npos when the text does not end on this line.
 std::size_t readQuoted(std::string_view s, std::size_t pos, std::string &out) {
+    // A text megabytes long is not grown to twice its size on the way.
+    if (const std::size_t rest = s.size() - pos; rest > 4096)
+        out.reserve(rest);
     for (std::size_t i = pos + 1; i < s.size(); ++i) {
         const char c = s[i];
-        if (c == '"')
+        if (c == '"') {
+            if (out.capacity() > 2 * out.size() + 4096)
+                out.shrink_to_fit(); // a short name on a long line
             return i + 1;
+        }
         if (c != '\\') {
             out += c;
             continue;
@@ -75,6 +81,22 @@ bool hasTypePrefix(std::string_view data) {
             return false;
     }
     return false;
+}
+
+// A line of a value of another type that ends in "\\" goes on on the next line.
+bool continues(std::string_view data) {
+    const std::string_view lastLine = data.substr(data.rfind('\n') + 1);
+    return !trimRight(lastLine).empty() && trimRight(lastLine).back() == '\\';
+}
+
+// Appends lines kept verbatim. The reader takes a carriage return before a line feed as part
+// of the line end, so a line that itself ends in one gets another.
+void appendVerbatim(std::string &out, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i > 0 && text[i - 1] == '\r')
+            out += '\r';
+        out += text[i];
+    }
 }
 
 class LineReader {
@@ -183,8 +205,9 @@ private:
             value.isString = false;
             value.data = rest;
             std::string_view more;
-            while (!trimRight(value.data).empty() && trimRight(value.data).back() == '\\' &&
-                   lines_.next(more))
+            // A blank line ends the value even after a continuation: that is how a value
+            // whose last line asks for more (a file cut short) is written back.
+            while (continues(value.data) && lines_.next(more) && !trimRight(more).empty())
                 value.data.append("\n").append(more);
         } else {
             return "the value is neither a quoted text nor of a known type";
@@ -241,23 +264,29 @@ std::string formatRegText(const RegDocument &document) {
     std::string out;
     out.append(kRegHeader).append("\n\n");
     for (const RegKey &key : document.keys()) {
-        out.append(key.comments).append("[").append(key.path).append("]\n");
+        appendVerbatim(out, key.comments);
+        out.append("[").append(key.path).append("]\n");
         for (const RegValue &value : key.values) {
-            out += value.comments;
+            appendVerbatim(out, value.comments);
             if (value.name.empty())
                 out += '@';
             else
                 out.append("\"").append(escapeRegString(value.name)).append("\"");
             out += '=';
-            if (value.isString)
-                out.append("\"").append(escapeRegString(value.data)).append("\"");
-            else
-                out += value.data;
-            out += '\n';
+            if (value.isString) {
+                out.append("\"").append(escapeRegString(value.data)).append("\"\n");
+            } else {
+                appendVerbatim(out, value.data);
+                if (value.data.ends_with('\r'))
+                    out += '\r';
+                out += '\n';
+                if (continues(value.data))
+                    out += '\n'; // or the next value would be read as part of this one
+            }
         }
         out += '\n';
     }
-    out += document.trailingComments;
+    appendVerbatim(out, document.trailingComments);
     return out;
 }
 

@@ -44,12 +44,12 @@ KeyPath fullPath(RootKey root, const std::string &key) {
 const RegValue *findValue(const RegistryState &state, const std::string &name) {
     if (!state.openKey)
         return nullptr;
-    const RegKey *key = state.doc.find(*state.openKey);
+    const RegKey *key = state.doc.get().find(*state.openKey);
     return key ? key->find(name) : nullptr;
 }
 
 void record(RegistryState &state, Change change) {
-    applyChange(change, state.doc);
+    applyChange(change, state.doc.edit());
     state.pending.push_back(std::move(change));
 }
 
@@ -94,14 +94,14 @@ void Registry::setRootKey(RootKey root) {
 
 bool Registry::keyExists(const std::string &key) {
     syncWithFile(path_, *state_);
-    return isStorableKeyName(key) && state_->doc.exists(fullPath(root_, key));
+    return isStorableKeyName(key) && state_->doc.get().exists(fullPath(root_, key));
 }
 
 void Registry::createKey(const std::string &key) {
     if (!isStorableKeyName(key))
         throw unstorableKey(key);
     syncWithFile(path_, *state_);
-    if (KeyPath path = fullPath(root_, key); !state_->doc.exists(path))
+    if (KeyPath path = fullPath(root_, key); !state_->doc.get().exists(path))
         record(*state_, Change{Change::Kind::CreateKey, std::move(path), {}, {}});
     commitPending(path_, *state_);
 }
@@ -115,7 +115,7 @@ bool Registry::openKey(const std::string &key, bool canCreate) {
     }
     syncWithFile(path_, *state_);
     KeyPath path = fullPath(root_, key);
-    if (!state_->doc.exists(path)) {
+    if (!state_->doc.get().exists(path)) {
         if (!canCreate)
             return false;
         record(*state_, Change{Change::Kind::CreateKey, path, {}, {}});
@@ -147,7 +147,7 @@ void Registry::writeString(const std::string &name, const std::string &value) {
 
 std::vector<std::string> Registry::valueNames() {
     std::vector<std::string> names;
-    if (const RegKey *key = state_->openKey ? state_->doc.find(*state_->openKey) : nullptr) {
+    if (const RegKey *key = state_->openKey ? state_->doc.get().find(*state_->openKey) : nullptr) {
         names.reserve(key->values.size());
         for (const RegValue &value : key->values)
             names.push_back(value.name);
@@ -162,6 +162,13 @@ bool Registry::deleteValue(const std::string &name) {
     return true;
 }
 
+void Registry::deleteValuesContaining(const std::string &part) {
+    if (!state_->openKey)
+        throw RegistryError("The values containing " + inQuotes(part) +
+                            " cannot be deleted: no key is open.");
+    record(*state_, Change{Change::Kind::DeleteContaining, *state_->openKey, part, {}});
+}
+
 void Registry::closeKey() {
     state_->openKey.reset();
     commitPending(path_, *state_);
@@ -173,6 +180,18 @@ void Registry::commit() {
     state_->deferred = false;
     commitPending(path_, *state_);
 }
+
+bool Registry::commitIfFree() {
+    state_->deferred = false;
+    try {
+        commitPending(path_, *state_, std::chrono::milliseconds(0), true);
+        return true;
+    } catch (const StoreBusy &) {
+        return false;
+    }
+}
+
+std::vector<Change> Registry::takePending() { return std::exchange(state_->pending, {}); }
 
 std::vector<std::string> Registry::takeProblems() {
     syncWithFile(path_, *state_);

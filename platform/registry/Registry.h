@@ -17,7 +17,8 @@ namespace dravik::registry {
 
 namespace detail {
 struct RegistryState;
-}
+struct Change;
+} // namespace detail
 
 enum class RootKey { LocalMachine, CurrentUser };
 
@@ -25,6 +26,12 @@ enum class RootKey { LocalMachine, CurrentUser };
 class RegistryError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A commit that could not have the store's lock in time: another program holds it.
+class StoreBusy : public RegistryError {
+public:
+    using RegistryError::RegistryError;
 };
 
 enum class ValueKind { Missing, String, Other };
@@ -68,6 +75,9 @@ public:
                      const std::string &value); // throws without an open key
     std::vector<std::string> valueNames();      // in the order first written
     bool deleteValue(const std::string &name);
+    // Every value of the open key whose name contains part (in any case, as names are), as the file
+    // holds them when the change is committed. Throws without an open key.
+    void deleteValuesContaining(const std::string &part);
     void closeKey(); // commits if the key changed; throws RegistryError on a failed write
 
     // From now on creating keys and closing changed keys only records the changes; commit()
@@ -75,6 +85,11 @@ public:
     // deferral. The end of the object commits too.
     void deferCommits();
     void commit();
+
+    // For the save queue: commits the deferred changes without waiting for another writer.
+    // False when one holds the lock: the changes are then kept, to be taken by takePending().
+    bool commitIfFree();
+    std::vector<detail::Change> takePending();
 
     // Notices that did not stop the operation (a corrupt file set aside), each naming the
     // file and, where known, the line. Cleared by reading them.

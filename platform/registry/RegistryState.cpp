@@ -6,6 +6,7 @@
 #include "platform/registry/StoreLock.h"
 #include "platform/registry/StorePath.h"
 
+#include <mutex>
 #include <utility>
 
 namespace dravik::registry::detail {
@@ -22,10 +23,63 @@ void applyChange(const Change &change, RegDocument &doc) {
         if (RegKey *key = doc.find(change.key))
             key->erase(change.name);
         break;
+    case Change::Kind::DeleteContaining:
+        if (RegKey *key = doc.find(change.key))
+            key->eraseContaining(change.name);
+        break;
     }
 }
 
+ContentStamp stampOf(std::string_view bytes) {
+    std::uint64_t fnv = 14695981039346656037ull;
+    for (const char c : bytes)
+        fnv = (fnv ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return ContentStamp{bytes.size(), fnv, std::hash<std::string_view>{}(bytes)};
+}
+
 namespace {
+
+// The document of the file last read or written by this process, for every object that
+// meets the file unchanged.
+struct LastDocument {
+    std::mutex mutex;
+    std::string file;
+    FileIdentity identity;
+    ContentStamp content;
+    std::shared_ptr<RegDocument> doc;
+};
+
+// Never destroyed: the save queue's writer thread may still use it while the process ends.
+LastDocument &lastDocument() {
+    static LastDocument *const last = new LastDocument;
+    return *last;
+}
+
+} // namespace
+
+RegDocument &SharedDocument::edit() {
+    if (doc_.use_count() > 1) {
+        LastDocument &last = lastDocument();
+        std::lock_guard lock(last.mutex);
+        if (last.doc == doc_)
+            last.doc.reset();
+        if (doc_.use_count() > 1)
+            doc_ = std::make_shared<RegDocument>(*doc_);
+    }
+    return *doc_;
+}
+
+namespace {
+
+void remember(const std::string &file, const FileIdentity &identity, const ContentStamp &content,
+              const SharedDocument &doc) {
+    LastDocument &last = lastDocument();
+    std::lock_guard lock(last.mutex);
+    last.file = file;
+    last.identity = identity;
+    last.content = content;
+    last.doc = doc.share();
+}
 
 constexpr const char *kLeftAlone =
     " It is left as it is: the settings start on their defaults and nothing is saved there.";
@@ -63,8 +117,11 @@ public:
         }
         if (!holdsLock_) {
             // Reads trust the file's identity; at worst they see a change a little late.
-            if (state_.synced && statStore(file_) == state_.identity)
+            const auto now = statStore(file_);
+            if (state_.synced && now == state_.identity)
                 return; // unchanged (an unusable file was reported when it was first met)
+            if (now && takeLast(*now, nullptr))
+                return;
         }
         // A file replaced while it was being set aside is read again: the lock holder would
         // otherwise write over the replacement.
@@ -73,11 +130,16 @@ public:
             // A writer compares the content itself: timestamps are coarse and inode numbers
             // are reused, so another writer's commit could otherwise pass unnoticed and be lost.
             // (Only at first: a failed attempt has emptied state.doc.)
+            const std::optional<ContentStamp> stamp = snap.state == StoreSnapshot::State::Read
+                                                          ? std::optional(stampOf(snap.bytes))
+                                                          : std::nullopt;
             if (attempt == 1 && holdsLock_ && state_.synced && !state_.fileUnusable &&
-                sameContent(snap)) {
+                sameContent(snap, stamp)) {
                 state_.identity = snap.identity;
                 return;
             }
+            if (stamp && snap.identity && takeLast(*snap.identity, &*stamp))
+                return;
             if (load(snap))
                 break;
             if (attempt == 3) {
@@ -91,8 +153,26 @@ public:
     }
 
 private:
+    // Takes the document another object read or wrote from the file as it is now: same
+    // identity and, where the bytes are at hand, same content.
+    bool takeLast(const FileIdentity &identity, const ContentStamp *content) {
+        LastDocument &last = lastDocument();
+        {
+            std::lock_guard lock(last.mutex);
+            if (!last.doc || last.file != file_ || !(last.identity == identity) ||
+                (content && !(last.content == *content)))
+                return false;
+            state_.doc = SharedDocument(last.doc);
+            state_.content = last.content;
+        }
+        state_.identity = identity;
+        state_.fileUnusable = false;
+        finish(); // replaying changes may copy the document, which asks for the lock again
+        return true;
+    }
+
     void startEmpty(const std::optional<FileIdentity> &identity) {
-        state_.doc = RegDocument();
+        state_.doc = SharedDocument();
         state_.identity = identity;
         state_.fileUnusable = false;
         state_.content.reset();
@@ -100,7 +180,7 @@ private:
 
     void finish() {
         for (const Change &change : state_.pending)
-            applyChange(change, state_.doc);
+            applyChange(change, state_.doc.edit());
         state_.synced = true;
     }
 
@@ -113,11 +193,14 @@ private:
             break;
         case StoreSnapshot::State::Read:
             if (ParseResult parsed = parseRegText(snap.bytes); !parsed.error) {
-                state_.doc = std::move(parsed.document);
-                state_.content = std::move(snap.bytes);
+                state_.doc =
+                    SharedDocument(std::make_shared<RegDocument>(std::move(parsed.document)));
+                state_.content = stampOf(snap.bytes);
+                remember(file_, *snap.identity, *state_.content, state_.doc);
             } else {
                 // What parsed before the bad line is used; the file itself is kept whole.
-                state_.doc = std::move(parsed.document);
+                state_.doc =
+                    SharedDocument(std::make_shared<RegDocument>(std::move(parsed.document)));
                 return setAside(snap, *parsed.error);
             }
             break;
@@ -135,10 +218,10 @@ private:
         return true;
     }
 
-    bool sameContent(const StoreSnapshot &snap) const {
+    bool sameContent(const StoreSnapshot &snap, const std::optional<ContentStamp> &stamp) const {
         if (snap.state == StoreSnapshot::State::Missing)
             return !state_.content;
-        return snap.state == StoreSnapshot::State::Read && state_.content == snap.bytes;
+        return stamp && state_.content == stamp;
     }
 
     // A file that does not parse: set it aside so that nothing overwrites it. False when it
@@ -187,13 +270,23 @@ private:
     bool holdsLock_;
 };
 
+// Unsaved changes are dropped, and what is read from here on is the file as it is. The caller
+// tells the cause; the read need not tell it again.
+void dropPending(const std::string &path, RegistryState &state, const std::string &cause) {
+    state.pending.clear();
+    state.synced = false;
+    state.reportedUnusable = cause;
+    Sync(path, resolveStorePath(path), state, false).run();
+}
+
 } // namespace
 
 void syncWithFile(const std::string &path, RegistryState &state) {
     Sync(path, resolveStorePath(path), state, false).run();
 }
 
-void commitPending(const std::string &path, RegistryState &state) {
+void commitPending(const std::string &path, RegistryState &state,
+                   std::chrono::milliseconds lockWait, bool keepWhenBusy) {
     if (state.pending.empty() || state.deferred)
         return;
     const StoreTarget target = resolveStorePath(path);
@@ -206,25 +299,28 @@ void commitPending(const std::string &path, RegistryState &state) {
             throw RegistryError("The settings file " + named(path, file) + " " + why + "." +
                                 kLeftAlone);
         makeParentDirectories(file);
-        StoreLock lock(file);
+        StoreLock lock(file, lockWait);
         Sync(path, target, state, true).run();
-        std::string bytes = formatRegText(state.doc);
-        if (state.content == bytes) {
+        const std::string bytes = formatRegText(state.doc.get());
+        const ContentStamp written = stampOf(bytes);
+        if (state.content == written) {
             // A save of what is stored already (the usual full save): no rewrite.
             syncStore(file);
         } else {
             // After the sync, identity is that of the file now in place, if there is one.
             state.identity = replaceStore(file, bytes, state.identity);
-            state.content = std::move(bytes);
+            state.content = written;
+            remember(file, *state.identity, written, state.doc);
         }
         state.pending.clear();
+    } catch (const StoreBusy &e) {
+        // Nothing was read or written yet: the changes can wait for the next try.
+        if (keepWhenBusy)
+            throw;
+        dropPending(path, state, e.what());
+        throw;
     } catch (const RegistryError &e) {
-        // Unsaved changes are dropped, and what is read from here on is the file as it is.
-        // The caller tells the cause; the read below need not tell it again.
-        state.pending.clear();
-        state.synced = false;
-        state.reportedUnusable = e.what();
-        Sync(path, resolveStorePath(path), state, false).run();
+        dropPending(path, state, e.what());
         throw;
     }
 }

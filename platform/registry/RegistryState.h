@@ -3,9 +3,14 @@
 // the content up to date with the disk, and committing this object's changes onto it.
 #include "platform/registry/RegDocument.h"
 #include "platform/registry/StoreFile.h"
+#include "platform/registry/StoreLock.h"
 
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace dravik::registry::detail {
@@ -15,7 +20,8 @@ using KeyPath = std::vector<std::string>; // from the root, e.g. {"HKEY_LOCAL_MA
 // One change this object made. Commits replay them onto the file as it is on disk then, so
 // that what other writers committed meanwhile survives.
 struct Change {
-    enum class Kind { CreateKey, Write, Delete };
+    // DeleteContaining: every value whose name contains `name`, in any case.
+    enum class Kind { CreateKey, Write, Delete, DeleteContaining };
     Kind kind;
     KeyPath key;
     std::string name;
@@ -24,13 +30,39 @@ struct Change {
 
 void applyChange(const Change &change, RegDocument &doc);
 
+// What identifies a file's bytes without keeping them: a store may be tens of megabytes.
+struct ContentStamp {
+    std::size_t size = 0;
+    std::uint64_t fnv = 0;
+    std::size_t hash = 0;
+    bool operator==(const ContentStamp &) const = default;
+};
+ContentStamp stampOf(std::string_view bytes);
+
+// A document shared by every object that read the same file, copied by the first that
+// changes it: each Registry object reads the store, and parsing a big one again for each
+// would cost seconds and its size in memory every time.
+class SharedDocument {
+public:
+    SharedDocument() : doc_(std::make_shared<RegDocument>()) {}
+    explicit SharedDocument(std::shared_ptr<RegDocument> doc) : doc_(std::move(doc)) {}
+    const RegDocument &get() const { return *doc_; }
+    // Copies it only if another object holds it too: the one kept for others to take is let
+    // go of first.
+    RegDocument &edit();
+    const std::shared_ptr<RegDocument> &share() const { return doc_; }
+
+private:
+    std::shared_ptr<RegDocument> doc_;
+};
+
 struct RegistryState {
-    RegDocument doc;             // the file as last read or written, plus `pending`
+    SharedDocument doc;          // the file as last read or written, plus `pending`
     std::vector<Change> pending; // not yet committed
     bool synced = false;
     std::optional<FileIdentity> identity; // of the file `doc` came from; none: no file
     bool fileUnusable = false;            // the file could not be read and is still in place
-    std::optional<std::string> content;   // the bytes `doc` was parsed from; none: no file
+    std::optional<ContentStamp> content;  // of the bytes `doc` was parsed from; none: no file
     std::optional<KeyPath> openKey;
     std::vector<std::string> problems;
     std::string reportedUnusable; // said once, though every later access meets it again
@@ -47,6 +79,10 @@ void syncWithFile(const std::string &path, RegistryState &state);
 // Under the writers' lock: re-reads the file, replays the pending changes onto it and replaces
 // it. Throws RegistryError when that fails; the pending changes are dropped either way.
 // Does nothing while commits are deferred.
-void commitPending(const std::string &path, RegistryState &state);
+// lockWait: how long to wait for another writer (StoreBusy after that).
+// keepWhenBusy: when the lock is not had in time, the pending changes are kept and
+// the state is as before (StoreBusy is thrown either way).
+void commitPending(const std::string &path, RegistryState &state,
+                   std::chrono::milliseconds lockWait = kLockDeadline, bool keepWhenBusy = false);
 
 } // namespace dravik::registry::detail

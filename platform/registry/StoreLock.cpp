@@ -82,9 +82,9 @@ StoreLock::StoreLock(const std::string &storeFile, std::chrono::milliseconds dea
             if (error != EWOULDBLOCK)
                 refuse(storeFile, lockPath, "could not be locked: " + systemReason(error));
             if (std::chrono::steady_clock::now() >= giveUp)
-                refuse(storeFile, lockPath,
-                       "is held by another program; nothing was saved this time, the next save "
-                       "tries again");
+                throw StoreBusy("The settings could not be saved to " + inQuotes(storeFile) +
+                                ": its lock file " + inQuotes(lockPath) +
+                                " is held by another program; the save waits until it is free");
             std::this_thread::sleep_for(kLockStep);
         }
     } catch (...) {

@@ -12,8 +12,8 @@ inline constexpr std::chrono::milliseconds kLockDeadline{2000};
 
 class StoreLock {
 public:
-    // Throws RegistryError when the lock cannot be had within the deadline, or the lock file
-    // is not one this program may trust (a link, not a plain file, another user's).
+    // Throws StoreBusy when the lock cannot be had within the deadline, RegistryError when the
+    // lock file is not one this program may trust (a link, not a plain file, another user's).
     explicit StoreLock(const std::string &storeFile,
                        std::chrono::milliseconds deadline = kLockDeadline);
     ~StoreLock();

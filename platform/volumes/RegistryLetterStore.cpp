@@ -1,10 +1,12 @@
 #include "platform/volumes/RegistryLetterStore.h"
 
 #include "platform/registry/Registry.h"
+#include "platform/registry/SaveQueue.h"
 
 #include <sys/stat.h>
 
 #include <charconv>
+#include <utility>
 
 namespace dravik::volumes {
 
@@ -13,6 +15,25 @@ using registry::RegistryError;
 
 RegistryLetterStore::RegistryLetterStore(std::string path)
     : path_(path.empty() ? registry::defaultStorePath() : std::move(path)) {}
+
+namespace {
+
+// A store that cannot be written (read-only, full) fails the same way at every change: told
+// once, until a save works again. The table lives on in memory.
+template <class Told>
+void note(Told &told, const registry::SaveOutcome &outcome) {
+    std::lock_guard lock(told.mutex);
+    for (const std::string &p : outcome.problems)
+        told.problems.push_back(p);
+    if (outcome.state == registry::SaveOutcome::State::Saved) {
+        told.lastSaveError.clear();
+    } else if (outcome.error != told.lastSaveError) {
+        told.lastSaveError = outcome.error;
+        told.problems.push_back(outcome.error);
+    }
+}
+
+} // namespace
 
 std::string RegistryLetterStore::valueName(char letter) {
     return std::string("\\DosDevices\\") + letter + ":";
@@ -48,10 +69,12 @@ std::optional<LetterTable> RegistryLetterStore::loadIfChanged() {
             }
             reg.closeKey();
         }
+        std::lock_guard lock(told_->mutex);
         for (std::string &p : reg.takeProblems())
-            problems_.push_back(std::move(p));
+            told_->problems.push_back(std::move(p));
     } catch (const RegistryError &e) {
-        problems_.push_back(e.what());
+        std::lock_guard lock(told_->mutex);
+        told_->problems.push_back(e.what());
     }
     return table;
 }
@@ -59,6 +82,8 @@ std::optional<LetterTable> RegistryLetterStore::loadIfChanged() {
 void RegistryLetterStore::save(const LetterTable &table) {
     try {
         Registry reg(path_);
+        // One commit for both keys: each commit reads and rewrites the whole file.
+        reg.deferCommits();
         // Rewritten as a whole: a letter that became free loses its values.
         reg.openKey(kLettersKey, true);
         for (int i = 0; i < kMappedLetters; ++i) {
@@ -81,24 +106,20 @@ void RegistryLetterStore::save(const LetterTable &table) {
                 reg.writeString(name, stamp);
         }
         reg.closeKey();
-        for (std::string &p : reg.takeProblems())
-            problems_.push_back(std::move(p));
-        lastSaveError_.clear();
+        // Never waiting for another program that holds the store's lock: the save is queued
+        // until it is free.
+        registry::SaveQueue::shared().commit(
+            reg, registry::SaveQueue::WhenBusy::Wait, {},
+            [told = told_](const registry::SaveOutcome &outcome) { note(*told, outcome); });
     } catch (const RegistryError &e) {
-        // A store that cannot be written (read-only, full) fails the same way at every
-        // change: tell it once, until a save works again. The table lives on in memory.
-        if (e.what() != lastSaveError_) {
-            lastSaveError_ = e.what();
-            problems_.push_back(lastSaveError_);
-        }
+        note(*told_, registry::SaveOutcome{registry::SaveOutcome::State::Refused, e.what(), {}});
     }
     stamp_ = fileStamp(); // our own write is no edit to pick up
 }
 
 std::vector<std::string> RegistryLetterStore::takeProblems() {
-    std::vector<std::string> out;
-    out.swap(problems_);
-    return out;
+    std::lock_guard lock(told_->mutex);
+    return std::exchange(told_->problems, {});
 }
 
 } // namespace dravik::volumes

@@ -14,7 +14,10 @@
 // is free. The file is re-read whenever it changed on disk.
 #include "platform/volumes/LetterMap.h"
 
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace dravik::volumes {
 
@@ -35,8 +38,13 @@ private:
 
     std::string path_;
     long long stamp_ = -3; // mtime and size of the file as last read or written; -3 never
-    std::vector<std::string> problems_;
-    std::string lastSaveError_; // "" after a save that worked
+    // Filled by saves too, whose outcome may come from the store's writer thread.
+    struct Told {
+        std::mutex mutex;
+        std::vector<std::string> problems;
+        std::string lastSaveError; // "" after a save that worked
+    };
+    std::shared_ptr<Told> told_ = std::make_shared<Told>();
 };
 
 } // namespace dravik::volumes

@@ -10,6 +10,30 @@ namespace {
 // right and down, then in place in the shadow colour.
 const QColor DisabledHighlight(255, 255, 255);
 const QColor DisabledShadow(128, 128, 128);
+
+// No window is this many glyphs wide: of a longer text only the part nearest the anchored edge
+// can ever be seen, and laying out all of it (a label may be megabytes long) would stall.
+constexpr qsizetype ShownLength = 4096;
+
+// The part of text drawn and measured with that alignment, never splitting a surrogate pair.
+QString shownPart(const QString &text, Qt::Alignment alignment) {
+    if (text.size() <= ShownLength)
+        return text;
+    qsizetype from = 0;
+    if (alignment & Qt::AlignRight)
+        from = text.size() - ShownLength;
+    else if (alignment & Qt::AlignHCenter)
+        from = (text.size() - ShownLength) / 2;
+    qsizetype length = ShownLength;
+    if (from > 0 && text.at(from).isLowSurrogate()) {
+        ++from;
+        --length;
+    }
+    if (text.at(from + length - 1).isHighSurrogate())
+        --length;
+    return text.mid(from, length);
+}
+
 } // namespace
 
 FrameworkLabel::FrameworkLabel(QWidget *parent) : FrameworkControl(parent), metrics_(font()) {
@@ -19,12 +43,13 @@ FrameworkLabel::FrameworkLabel(QWidget *parent) : FrameworkControl(parent), metr
 void FrameworkLabel::measureFont() {
     metrics_ = QFontMetrics(font());
     blankExtent_ = {metrics_.horizontalAdvance(QStringLiteral(" ")), metrics_.height()};
-    textExtent_ = measure(text_);
+    textExtent_ = measure(text_, alignment_);
 }
 
-QSize FrameworkLabel::measure(const QString &text) const {
-    if (text.isEmpty())
+QSize FrameworkLabel::measure(const QString &whole, Qt::Alignment alignment) const {
+    if (whole.isEmpty())
         return blankExtent_;
+    const QString text = shownPart(whole, alignment);
     // A size text and its shadow get the same text in the same font, one after the other.
     // Never destroyed: no font outlives the application's font cache.
     struct Last {
@@ -45,7 +70,8 @@ void FrameworkLabel::setText(const QString &text) {
     if (text == text_)
         return;
     text_ = text;
-    textExtent_ = measure(text_);
+    shown_ = shownPart(text_, alignment_);
+    textExtent_ = measure(text_, alignment_);
     setAccessibleName(text);
     noteChange();
     adjustBounds();
@@ -66,6 +92,10 @@ void FrameworkLabel::setAlignment(Qt::Alignment alignment) {
     if (alignment == alignment_)
         return;
     alignment_ = alignment;
+    if (text_.size() > ShownLength) {
+        shown_ = shownPart(text_, alignment_);
+        textExtent_ = measure(text_, alignment_);
+    }
     noteChange();
     update();
 }
@@ -85,14 +115,16 @@ QSize FrameworkLabel::textExtent(const QString &text) const {
         return blankExtent_;
     if (text == text_)
         return textExtent_;
-    return measure(text);
+    return measure(text, alignment_);
 }
 
 QRect FrameworkLabel::fittedGeometry(const QString &text, const QRect &from,
                                      Qt::Alignment alignment) const {
     if (!autoSize_)
         return from;
-    const QSize size = textExtent(text);
+    const QSize size = text.size() > ShownLength && alignment != alignment_
+                           ? measure(text, alignment)
+                           : textExtent(text);
     const int left =
         (alignment & Qt::AlignRight) ? from.x() + from.width() - size.width() : from.x();
     return {left, from.y(), size.width(), size.height()};
@@ -114,13 +146,13 @@ void FrameworkLabel::paintEvent(QPaintEvent *) {
     const int flags = int(alignment_) | Qt::AlignTop | Qt::TextSingleLine;
     if (isEnabled()) {
         painter.setPen(fontColor_);
-        painter.drawText(rect(), flags, text_);
+        painter.drawText(rect(), flags, shown_);
         return;
     }
     painter.setPen(DisabledHighlight);
-    painter.drawText(rect().translated(1, 1), flags, text_);
+    painter.drawText(rect().translated(1, 1), flags, shown_);
     painter.setPen(DisabledShadow);
-    painter.drawText(rect(), flags, text_);
+    painter.drawText(rect(), flags, shown_);
 }
 
 void FrameworkLabel::changeEvent(QEvent *event) {

@@ -35,7 +35,8 @@ public:
     // the text's and the anchored edge of `from` stays. An empty text measures as a blank.
     QRect fittedGeometry(const QString &text, const QRect &from, Qt::Alignment alignment) const;
 
-    // One line of text in this label's font.
+    // One line of text in this label's font (of a text longer than any window, the part
+    // drawn).
     QSize textExtent(const QString &text) const;
 
 protected:
@@ -44,9 +45,10 @@ protected:
 
 private:
     void measureFont();
-    QSize measure(const QString &text) const;
+    QSize measure(const QString &text, Qt::Alignment alignment) const;
 
     QString text_;
+    QString shown_; // what is drawn: all of text_ unless it is longer than any window
     QColor fontColor_ = Qt::black;
     Qt::Alignment alignment_ = Qt::AlignLeft;
     bool autoSize_ = true;

@@ -2,7 +2,7 @@
 // that has stopped answering, and reports how long the answers took.
 //   ping_watch WINDOW SECONDS [INTERVAL_MS]
 // Prints "worst <ms> answered <n> of <sent>"; a ping never answered counts with the time it
-// had been waiting when the watch ended.
+// had been waiting when the watch ended, which it does early when the window is destroyed.
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -77,7 +77,13 @@ int main(int argc, char **argv) {
         }
         pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
         ::poll(&p, 1, static_cast<int>(std::max<long long>(0, msBetween(Clock::now(), next))));
+        bool gone = false;
         while (xcb_generic_event_t *ev = xcb_poll_for_event(c)) {
+            // The window was destroyed (its program ended): pings sent since have no one to
+            // answer them.
+            if (ev->response_type == 0 &&
+                reinterpret_cast<xcb_generic_error_t *>(ev)->error_code == XCB_WINDOW)
+                gone = true;
             if ((ev->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                 auto *m = reinterpret_cast<xcb_client_message_event_t *>(ev);
                 if (m->type == protocols && m->data.data32[0] == ping) {
@@ -93,6 +99,8 @@ int main(int argc, char **argv) {
         }
         if (xcb_connection_has_error(c))
             return 2;
+        if (gone)
+            break;
     }
     const auto end = Clock::now();
     for (const auto &[s, when] : out)

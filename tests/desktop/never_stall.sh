@@ -237,3 +237,67 @@ check_no_display_xcb() {
         fail "the second copy ended with $rc: $out (the lock left behind?)"
     note "said: there is no display to show it on; the next copy got past the lock"
 }
+
+# The gadget's error box: a window of its own besides the main window and the tray icon.
+find_error_box() {
+    local w
+    box_win=
+    for w in $(xdotool search --onlyvisible --pid "$gadget_pid" 2>/dev/null); do
+        [[ "$w" == "$gadget_win" ]] && continue
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG && { box_win=$w; return 0; }
+    done
+    return 1
+}
+close_error_box() {
+    xdotool windowactivate --sync "$box_win" key Return 2>/dev/null
+    wait_until 5 bash -c "! xwininfo -id $box_win 2>/dev/null | grep -q IsViewable" || fail "the error box did not close"
+}
+window_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# Another program holds the store's lock: closing Setup (a save) and Exit leave every ping of
+# the window answered within 150 ms; the user is told once, after the lock's deadline; Exit
+# takes the window off the screen at once and ends after waiting the deadline for the lock.
+check_ping_held_lock() {
+    [[ -x "${DRAVIK_PING_WATCH:-}" ]] || { echo "SKIP: ping_watch is not built" >&2; exit $SKIP; }
+    require_tools flock
+    start_session
+    expected_corner
+    start_gadget
+    wait_until 5 find_main_window || fail "no window of the gadget's size"
+    wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
+    sleep 1.5
+    resting_windows=$(gadget_windows)
+    # This shell holds the lock until it ends: no process is left behind to hold it longer.
+    exec 9>"$DRAVIK_REGISTRY.lock"
+    flock -x 9 || fail "the lock was not taken"
+
+    ping_for 6
+    pick_from_main_menu 3 "Setup"
+    wait_until 5 setup_open || fail "the Setup panel did not open"
+    # "hide setup >>>" saves.
+    xdotool mousemove $((ex + 9 + 4 + 115)) $((ey + 7 + 4 + 283)) click 1
+    local clicked=$(now_ms)
+    wait_until 5 panel_closed || fail "the Setup panel did not close by its button"
+    wait_until 8 find_error_box || fail "the held lock was never told"
+    local told=$(($(now_ms) - clicked))
+    ping_result
+    local setup=$worst
+    ((setup <= 150)) || fail "a ping waited $setup ms while the save met the held lock"
+    ((told >= 1500)) || fail "the held lock was told after $told ms, before its deadline"
+    close_error_box
+
+    ping_for 5
+    pick_from_main_menu 1 "Exit"
+    local exited=$(now_ms)
+    wait_until 2 bash -c "! xwininfo -id $gadget_win 2>/dev/null | grep -q IsViewable" || fail "the window stayed on the screen at Exit"
+    local gone=$(($(now_ms) - exited))
+    # The save waits for the lock's deadline, then the program ends: the cause was told already.
+    wait_until 8 bash -c "! kill -0 $gadget_pid 2>/dev/null" || fail "Exit did not end the program"
+    local ended=$(($(now_ms) - exited))
+    find_error_box && fail "the held lock was told again at Exit"
+    ((ended >= 1500)) || fail "Exit ended after $ended ms, without waiting for the lock"
+    ping_result
+    # Pings go to the window until the program ends; those it never answered count too.
+    ((worst <= 150)) || fail "a ping waited $worst ms while Exit met the held lock"
+    note "worst ping answer: $setup ms closing Setup, $worst ms at Exit; told after $told ms; at Exit the window went after $gone ms, the program ended after $ended ms"
+}

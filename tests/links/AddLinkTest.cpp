@@ -1,6 +1,12 @@
 // The Add Link panel: its controls, the drive's folders from its mount point, the open folder
 // added to list, menu and store at once, the duplicate warning, and a store that refuses.
 #include "tests/links/LinksFixture.h"
+#include "tests/support/StoreLockHolder.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <chrono>
 
 namespace dravik::test {
 namespace {
@@ -257,6 +263,50 @@ TEST_F(AddLink, ARefusedStoreWriteIsToldOnceAndUndone) {
     EXPECT_EQ(form->model().links(1), FolderLinks({a.toUtf8()}));
     EXPECT_EQ(storeBytes(), before);
     EXPECT_TRUE(addPanel().Panel18->isVisibleTo(form.get()));
+}
+
+// Another program holds the store's lock: the addition shows at once and the window goes on;
+// once the lock's deadline has passed the store refuses it, and then it is undone and told
+// once. With the lock free again the next addition is stored.
+TEST_F(AddLink, AnAdditionMeetingAHeldLockIsUndoneWhenRefusedAndToldOnce) {
+    start();
+    const QString a = root('C') + "/Music";
+    const QString b = root('C') + "/Documents";
+    addFavorite('C', a);
+    const QString before = storeBytes();
+    const QStringList namesBefore = names('C');
+    LockHolder holder(storePath.toStdString());
+    ASSERT_TRUE(holder.holding());
+    addFavorite('C', b);
+    EXPECT_TRUE(dialogs->errors.isEmpty()) << "it did not wait for the lock";
+    EXPECT_EQ(form->model().links(1), FolderLinks({a.toUtf8(), b.toUtf8()}));
+    EXPECT_EQ(captions('C'), QStringList({b, a}) + Commands); // newest first
+
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(10);
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (dialogs->errors.isEmpty() && std::chrono::steady_clock::now() < giveUp)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    turn.stop();
+    EXPECT_GT(turns, 1);
+    ASSERT_EQ(dialogs->errors.size(), 1);
+    EXPECT_TRUE(dialogs->errors[0].contains("held by another program"))
+        << dialogs->errors[0].toStdString();
+    EXPECT_TRUE(dialogs->errors[0].contains("drive C")) << dialogs->errors[0].toStdString();
+    EXPECT_EQ(form->model().links(1), FolderLinks({a.toUtf8()}));
+    EXPECT_EQ(captions('C'), QStringList({a}) + Commands);
+    EXPECT_EQ(names('C'), namesBefore);
+    EXPECT_EQ(storeBytes(), before);
+
+    holder.release();
+    addFavorite('C', b);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->errors.size(), 1);
+    EXPECT_EQ(form->model().links(1), FolderLinks({a.toUtf8(), b.toUtf8()}));
+    EXPECT_TRUE(storeBytes().contains("\"Link2\"=")) << storeBytes().toStdString();
 }
 
 } // namespace

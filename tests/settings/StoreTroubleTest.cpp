@@ -3,10 +3,13 @@
 // and labels whose bytes are not UTF-8.
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/PrivateMounts.h"
+#include "tests/support/StoreLockHolder.h"
 
 #include "platform/registry/StoreLock.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLineEdit>
 
 #include <fcntl.h>
@@ -23,78 +26,70 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A child process that holds the writers' lock of a store until released.
-class LockHolder {
-public:
-    explicit LockHolder(const std::string &store) {
-        int held[2];
-        if (::pipe(held) != 0 || ::pipe(release_) != 0)
-            return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            const int fd = ::open((store + ".lock").c_str(), O_RDONLY | O_CREAT, 0600);
-            const bool locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
-            (void)!::write(held[1], locked ? "y" : "n", 1);
-            char go;
-            (void)!::read(release_[0], &go, 1);
-            ::_exit(0);
-        }
-        char answer = 0;
-        holding_ = ::read(held[0], &answer, 1) == 1 && answer == 'y';
-        ::close(held[0]);
-        ::close(held[1]);
-    }
-    ~LockHolder() { release(); }
-    bool holding() const { return holding_; }
-    void release() {
-        if (pid_ <= 0)
-            return;
-        (void)!::write(release_[1], "x", 1);
-        ::waitpid(pid_, nullptr, 0);
-        ::close(release_[0]);
-        ::close(release_[1]);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-    bool holding_ = false;
-};
-
 // Not a speed figure: an operation that waited for the lock's holder would not return at all.
 constexpr auto kReturnsWithin = registry::kLockDeadline + std::chrono::seconds(5);
 
-TEST(StoreTrouble, AHeldLockNeitherHangsStartUpNorExitAndTheNextSaveGoesThrough) {
+// Another program holds the lock: neither start-up nor a save waits for it. The saves stay
+// queued while the event loop goes on, the user is told once when the lock's deadline has
+// passed, and everything lands once the lock is free.
+TEST(StoreTrouble, AHeldLockKeepsNoSaveWaitingAndTheQueuedSavesLandWhenItIsFree) {
     StoreFile file;
     LockHolder holder(file.stdPath());
     ASSERT_TRUE(holder.holding());
 
     Program p;
-    auto start = Clock::now();
     p.store.LoadSettings(); // the keys are missing: start-up needs one commit
-    EXPECT_LT(Clock::now() - start, kReturnsWithin);
+    EXPECT_EQ(p.timer1.interval(), 10000);
+    p.model.label(2) = QStringLiteral("Backup");
+    p.panel.Panel8()->setColor(clRed);
+    p.store.regist(); // a Setup action's save
+    // Neither waited for the lock's deadline: that would have told the user by now.
+    EXPECT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
+    EXPECT_FALSE(file.exists());
+
+    // The event loop turns while the saves wait, until the user is told.
+    int turns = 0;
+    QTimer turn;
+    turn.setInterval(10);
+    QObject::connect(&turn, &QTimer::timeout, [&turns] { ++turns; });
+    turn.start();
+    const auto giveUp = Clock::now() + kReturnsWithin;
+    while (p.dialogs.errors.isEmpty() && Clock::now() < giveUp)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    turn.stop();
     ASSERT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_TRUE(p.dialogs.errors[0].contains(QStringLiteral("held by another program")))
         << p.dialogs.errors[0].toStdString();
-    EXPECT_EQ(p.timer1.interval(), 10000);
+    EXPECT_GT(turns, 1);
+    EXPECT_FALSE(p.store.canSave());
 
-    // Exit saves: it gives up after the deadline too, and says nothing new.
-    p.model.label(2) = QStringLiteral("Backup");
-    p.panel.Panel8()->setColor(clRed);
-    start = Clock::now();
-    p.store.regist();
-    EXPECT_LT(Clock::now() - start, kReturnsWithin);
+    p.store.regist(); // another save joins the queue; the same cause is not told again
     EXPECT_EQ(p.dialogs.errors.size(), 1);
-    EXPECT_FALSE(file.exists());
-
     holder.release();
-    p.store.regist();
+    EXPECT_TRUE(p.store.finishSaves());
     EXPECT_EQ(p.dialogs.errors.size(), 1);
+    EXPECT_TRUE(p.store.canSave());
     EXPECT_EQ(file.getMain("Color1"), "255");
     EXPECT_EQ(file.get(layout::driveKey(2), "Label"), "Backup");
     registry::Registry reg(file.stdPath());
     EXPECT_TRUE(reg.keyExists(layout::driveKey(24)));
+}
+
+// At Exit the saves get the lock's deadline to land, the event loop running meanwhile.
+TEST(StoreTrouble, FinishingTheSavesWaitsNoLongerThanTheLockAllows) {
+    StoreFile file;
+    Program p;
+    p.store.LoadSettings();
+    LockHolder holder(file.stdPath());
+    ASSERT_TRUE(holder.holding());
+    p.panel.Panel8()->setColor(clRed);
+    p.store.regist();
+    const auto start = Clock::now();
+    EXPECT_FALSE(p.store.finishSaves());
+    EXPECT_LT(Clock::now() - start, kReturnsWithin);
+    ASSERT_EQ(p.dialogs.errors.size(), 1);
+    EXPECT_TRUE(p.dialogs.errors[0].contains(QStringLiteral("held by another program")));
+    EXPECT_NE(file.getMain("Color1"), "255");
 }
 
 // The disk is full at start-up, so not even the keys can be made; once there is room again,

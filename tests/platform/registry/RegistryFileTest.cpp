@@ -234,8 +234,10 @@ TEST_F(RegistryFile, AStoreMadeReadOnlyByItsOwnerIsNotReplaced) {
 // Out of descriptors for a moment: the store is not empty, it is read again next time.
 TEST_F(RegistryFile, AReadThatFailedForAPassingCauseIsTriedAgain) {
     writeValue(store_, "Color1", "16711935");
+    // Edited by hand, so that no document this process read before serves the read.
+    writeBytes(store_, readBytes(store_) + "\n");
     const std::string stored = readBytes(store_);
-    const Report report = runInChild([this](Report &out) {
+    const Report report = runInChild([](Report &out) {
         Registry reg;
         std::vector<int> fillers;
         for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)

@@ -250,3 +250,30 @@ TEST_F(LabelOnWindow, MeasuringAnyTextFollowsTheFont) {
     EXPECT_EQ(label->fittedGeometry(QString(), from, Qt::AlignLeft).width(),
               QFontMetrics(windowFont(true)).horizontalAdvance(" "));
 }
+
+// A label megabytes long (a store may hold one) is laid out only where it can be seen: the end
+// of a right-justified one, the start of a left-justified one. It still holds all its text.
+TEST_F(LabelOnWindow, AHugeTextShowsTheEndNearestItsAnchoredEdge) {
+    const QString head = QStringLiteral("HEAD ") + QString(3000, u'a');
+    const QString tail = QString(3000, u'b') + QStringLiteral(" TAIL");
+    const QString huge = head + QString(4'000'000, u'm') + tail;
+    const struct {
+        Qt::Alignment alignment;
+        QString seen; // what a label of no more than it shows at that edge
+    } cases[] = {{Qt::AlignLeft, head + QString(4096 - head.size(), u'm')},
+                 {Qt::AlignRight, QString(4096 - tail.size(), u'm') + tail}};
+    for (const auto &c : cases) {
+        label->setAlignment(c.alignment);
+        label->setText(c.seen);
+        label->move(0, 10);
+        window.resize(label->width(), 40);
+        const QImage expected = pixels();
+        const QSize extent = label->size();
+        label->setText(huge);
+        label->move(0, 10);
+        EXPECT_EQ(label->text(), huge);
+        EXPECT_EQ(label->size(), extent);
+        EXPECT_EQ(label->textExtent(huge), extent);
+        EXPECT_EQ(pixels(), expected);
+    }
+}

@@ -1,0 +1,87 @@
+// Files as other writers or a cut-short write leave them: a save onto any of them must read
+// back exactly what was saved, and what was read and written unchanged keeps every byte.
+#include "tests/platform/registry/StoreFixture.h"
+
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+namespace dravik::registry::test {
+namespace {
+
+const std::string kHeader = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\n";
+
+struct FileCase {
+    const char *what;
+    std::string before; // the file as found
+    // Text the file must still hold after every save (the other value as it was read).
+    std::string kept;
+};
+
+std::vector<FileCase> filesFound() {
+    return {
+        // A file cut short inside a value of another type: its last line asks for more.
+        {"cut after a continuation, no line end", kHeader + "\"Blob\"=hex:01,02,\\",
+         "hex:01,02,\\"},
+        {"cut after a continuation and its line end", kHeader + "\"Blob\"=hex:01,02,\\\n",
+         "hex:01,02,\\"},
+        {"cut after a continuation, CRLF", kHeader + "\"Blob\"=hex:01,02,\\\r\n", "hex:01,02,\\"},
+        {"cut after a continuation and blanks", kHeader + "\"Blob\"=hex:01,02,\\  \n",
+         "hex:01,02,\\  "},
+        {"continuation before a blank line", kHeader + "\"Blob\"=hex:01,\\\n\n\"Other\"=\"o\"\n",
+         "hex:01,\\"},
+        // A value of another type whose text ends in carriage returns (a line end is one CR
+        // and LF; what stands before them belongs to the value).
+        {"carriage return ending a value", kHeader + "\"Blob\"=hex:01\r\r\n", "=hex:01\r\r\n"},
+        {"carriage returns ending a value", kHeader + "\"Blob\"=hex:01\r\r\r\n", "=hex:01\r\r\r\n"},
+        {"carriage return ending the file", kHeader + "\"Blob\"=hex:01\r\r", "=hex:01\r\r\n"},
+        {"carriage return inside a long value",
+         kHeader + "\"Blob\"=hex:01,\\\r\n  02\r\r\n\"Next\"=dword:1\r\r\n", "  02\r\r\n"},
+        {"carriage return ending a comment", kHeader + "; note\r\r\n\"Blob\"=dword:1\n",
+         "; note\r\r\n"},
+    };
+}
+
+class RegistryFormat : public StoreFixture {
+protected:
+    void save(const std::string &name, const std::string &value) {
+        Registry reg;
+        ASSERT_TRUE(reg.openKey(kMainKey, true));
+        reg.writeString(name, value);
+        reg.closeKey();
+    }
+    std::string readBack(const std::string &name) {
+        Registry reg;
+        EXPECT_TRUE(reg.openKey(kMainKey, false));
+        return reg.readString(name);
+    }
+};
+
+TEST_F(RegistryFormat, EverySaveReadsBackWhateverTheFileHeldBefore) {
+    for (const FileCase &c : filesFound()) {
+        SCOPED_TRACE(c.what);
+        writeBytes(store_, c.before);
+        // Each save adds a value after what the file held, then changes it.
+        for (const char *period : {"1", "25", ""}) {
+            save("UpdateTime", period);
+            EXPECT_EQ(readBack("UpdateTime"), period);
+            EXPECT_NE(readBytes(store_).find(c.kept), std::string::npos)
+                << "after saving " << period << ":\n"
+                << readBytes(store_);
+        }
+        {
+            Registry reg;
+            ASSERT_TRUE(reg.openKey(kMainKey, false));
+            EXPECT_EQ(reg.valueKind("Blob"), ValueKind::Other);
+        }
+        EXPECT_TRUE(setAsideFiles().empty());
+        // A save that changes nothing rewrites nothing: the file is stable.
+        const std::string settled = readBytes(store_);
+        save("UpdateTime", "");
+        EXPECT_EQ(readBytes(store_), settled);
+    }
+}
+
+} // namespace
+} // namespace dravik::registry::test
