@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <initializer_list>
 
 namespace dravik::volumes {
@@ -116,7 +117,11 @@ bool ChangeWatch::take() {
                     changed = devicesChanged_ = true;
                 break;
             }
-            changed = devicesChanged_ = true;
+            // A loop device comes and goes with the images others attach; it is a drive only
+            // once mounted, and the mount table tells of that.
+            const char *name = udev_device_get_sysname(device);
+            if (!name || std::strncmp(name, "loop", 4) != 0)
+                changed = devicesChanged_ = true;
             udev_device_unref(device);
         }
     }
