@@ -324,6 +324,7 @@ private:
         watch_ = list;
         watchedPaths_ = {list.paths.begin(), list.paths.end()};
         std::erase_if(told_, [this](const auto &t) { return !watched(t.first); });
+        nextReading_.reset(); // the new period counts from now
         if (list.period.count() > 0) {
             startReadings();
             nextBeat_ = Clock::now() + list.beat;
