@@ -1,6 +1,6 @@
 #include "app/Unit1.h"
 
-#include "app/RefreshPeriod.h"
+#include "app/RefreshClock.h"
 #include "links/FavoriteLinks.h"
 #include "links/LabelEditors.h"
 #include "platform/door/HelperDoor.h"
@@ -65,7 +65,8 @@ void TForm1::FormCreate() {
     connect(activation_, &ActivationTracker::activated, this, &TForm1::FormActivate);
 
     Timer1.setInterval(10000);
-    period_ = std::make_unique<RefreshPeriod>(Timer1, *volumes_, [this] { return model_.OnDesktop; });
+    period_ =
+        std::make_unique<RefreshClock>(Timer1, *volumes_, [this] { return model_.OnDesktop; });
     // Where the volume layer keeps the period, it reads the drives and Timer1 does not tick.
     connect(&Timer1, &QTimer::timeout, this, [this] {
         if (period_->keptByVolumes())

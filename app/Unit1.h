@@ -22,7 +22,7 @@ class DriveWatch;
 class FavoriteLinks;
 class LabelEditors;
 class MainMenu;
-class RefreshPeriod;
+class RefreshClock;
 class SettingsStore;
 class SetupActions;
 class SetupPanel;
@@ -51,7 +51,7 @@ public:
     AppModel &model() { return model_; }
     WindowState &windowState() { return windowState_; }
     QTimer &timer1() { return Timer1; }
-    RefreshPeriod &refreshPeriod() { return *period_; }
+    RefreshClock &refreshClock() { return *period_; }
     SettingsStore &settings() { return *settings_; }
     DriveStrip &strip() { return *strip_; }
     Transparency &transparency() { return *transparency_; }
@@ -92,7 +92,7 @@ private:
     QTimer Timer1;
 
     std::unique_ptr<volumes::VolumeQueries> volumes_;
-    std::unique_ptr<RefreshPeriod> period_; // Timer1's period, where the volume layer keeps it
+    std::unique_ptr<RefreshClock> period_; // Timer1's period, where the volume layer keeps it
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Launcher> launcher_;
     std::unique_ptr<OpticalDoor> door_;

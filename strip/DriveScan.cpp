@@ -155,14 +155,18 @@ void DriveScan::takeAnswers() {
         wroteFull = true;
     };
     // A drive whose reading changed between scans is written as the tick's scan writes it.
+    // The layout pass follows only when the row came, went or changed its label: free bytes
+    // moving under the shown size change its hints alone.
     auto rewrite = [&](int n) {
         RowInputs inputs = readSlot(n, Pass::Full, sep);
         if (stamp_.untouched() && written_[std::size_t(n - 1)] == inputs)
             return;
         if (!rows)
             rows = findRows(form_);
+        const bool shownBefore = std::exchange(shownRowChanged_, false);
         writeSlot(n, (*rows)[std::size_t(n - 1)], Pass::Full, std::move(inputs));
-        wroteFull = true;
+        wroteFull = wroteFull || shownRowChanged_;
+        shownRowChanged_ = shownBefore || shownRowChanged_;
     };
     for (const char letter : letters) {
         const int n = letter - 'C' + 1;

@@ -157,7 +157,8 @@ void LinuxVolumes::setPeriod(std::chrono::milliseconds period) {
 }
 
 void LinuxVolumes::tellAtNextReading(char letter) {
-    if (const Drive *d = drive(letter); d && !d->candidate.mountPoint.empty()) {
+    if (Drive *d = drive(letter); d && !d->candidate.mountPoint.empty()) {
+        d->tellNext = true;
         probe_.forget(d->candidate.mountPoint);
         probe_.send();
     }
@@ -174,8 +175,9 @@ void LinuxVolumes::takeReadings(std::array<bool, 24> &changed) {
             // A drive asked this scan is written from that answer.
             if (d.candidate.mountPoint != r.path || d.spacePending || !d.facts)
                 continue;
-            if (d.space == space)
+            if (d.space == space && !d.tellNext)
                 continue;
+            d.tellNext = false;
             d.space = space;
             d.spaceAsked = true;
             for (size_t slot = 0; slot < 24; ++slot)

@@ -90,12 +90,14 @@ private:
         bool factsMissed = false;  // ... and did not answer in time: unreadable this scan
         bool spaceAsked = false;
         bool spacePending = false; // its statvfs is out
+        bool tellNext = false;     // its next reading is told even if it reads as before
     };
 
     static std::string cacheKey(const DriveCandidate &c);
     static std::string fileSystemPath(const DriveCandidate &c);
     MountFacts factsFrom(const DriveCandidate &c, const FileSystemFacts &fs) const;
     const Drive *drive(char letter) const;
+    Drive *drive(char letter) { return const_cast<Drive *>(std::as_const(*this).drive(letter)); }
     void askSpace(Drive &d);
     void takeFacts(Drive &d, const std::optional<probe::Reply> &reply);
     void assignLetters();

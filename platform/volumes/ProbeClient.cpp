@@ -450,8 +450,8 @@ std::vector<ProbeClient::Settled> ProbeClient::poll() {
     if (live_.pid > 0 && !live_.heartbeats.empty() && now >= live_.heartbeats.front().due)
         abandon(now, "did not answer within " + std::to_string(options_.deadline.count()) + " ms");
     if (const auto silent = silenceDeadline(); silent && now >= *silent)
-        abandon(now, "fell silent for " +
-                         std::to_string((sentWatch_->beat + kBeatSlack).count()) + " ms");
+        abandon(now, "fell silent for " + std::to_string((sentWatch_->beat + kBeatSlack).count()) +
+                         " ms");
     for (auto &[call, entry] : calls_) {
         if (entry.state == State::Sent && now >= entry.due) {
             entry.state = State::Late; // stuck: not asked again until it returns

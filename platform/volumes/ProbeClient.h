@@ -160,11 +160,11 @@ private:
     Clock::time_point nextStart_{};
     std::string problem_;
     bool told_ = false;
-    probe::WatchList watch_;                 // as asked for
+    probe::WatchList watch_;                    // as asked for
     std::optional<probe::WatchList> sentWatch_; // as the live probe has it
-    std::vector<std::string> forgets_;       // not yet sent
+    std::vector<std::string> forgets_;          // not yet sent
     std::vector<probe::Reply> readings_;
-    Clock::time_point lastHeard_{}; // from the live probe
+    Clock::time_point lastHeard_{};             // from the live probe
     std::set<std::string> stuckPaths_;          // told ETIMEDOUT by the live probe
     std::map<std::string, pid_t> blockedPaths_; // stuck in a probe given up on, until it ends
 };

@@ -159,8 +159,10 @@ inline std::optional<WatchList> watchListOf(const Request &r) {
     std::uint32_t period = 0, deadline = 0, beat = 0, count = 0;
     if (!in.get(period) || !in.get(deadline) || !in.get(beat) || !in.get(count))
         return std::nullopt;
-    WatchList w{std::chrono::milliseconds(period), std::chrono::milliseconds(deadline),
-                std::chrono::milliseconds(beat), {}};
+    WatchList w{std::chrono::milliseconds(period),
+                std::chrono::milliseconds(deadline),
+                std::chrono::milliseconds(beat),
+                {}};
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string p;
         if (!in.getString(p))
@@ -206,9 +208,8 @@ inline Decoded decode(const std::string &buf, size_t &pos, Reply &r) {
     } else if (r.kind == Kind::FileSystem && (!in.getString(r.label) || !in.getString(r.type) ||
                                               !in.getString(r.uuid) || !in.getString(r.partUuid))) {
         return in.invalid() ? Decoded::Invalid : Decoded::Incomplete;
-    } else if (r.kind == Kind::Reading &&
-               (!in.get(r.availableBlocks) || !in.get(r.fragmentSize) || !in.get(r.totalBlocks) ||
-                !in.getString(r.path))) {
+    } else if (r.kind == Kind::Reading && (!in.get(r.availableBlocks) || !in.get(r.fragmentSize) ||
+                                           !in.get(r.totalBlocks) || !in.getString(r.path))) {
         return in.invalid() ? Decoded::Invalid : Decoded::Incomplete;
     }
     pos = in.position();

@@ -258,8 +258,7 @@ TEST_F(ProbeWireHang, WatchedPathThatHangsIsToldOnceAndNotReadAgainUntilItReturn
     EXPECT_LE(threadsOf(probe.pid()), threads + 1) << "the hung path was read again";
 
     release();
-    EXPECT_EQ(readingsOf(probe.nextWrite(2s)), (Readings{{hung_, 0}}))
-        << "the return was not told";
+    EXPECT_EQ(readingsOf(probe.nextWrite(2s)), (Readings{{hung_, 0}})) << "the return was not told";
 }
 
 TEST(ProbeWire, SilentWatchShowsItselfAliveEveryBeat) {

@@ -14,11 +14,11 @@
 
 namespace dravik {
 
-class RefreshPeriod {
+class RefreshClock {
 public:
-    RefreshPeriod(QTimer &timer1, volumes::VolumeQueries &volumes, std::function<bool()> onDesktop);
-    RefreshPeriod(const RefreshPeriod &) = delete;
-    RefreshPeriod &operator=(const RefreshPeriod &) = delete;
+    RefreshClock(QTimer &timer1, volumes::VolumeQueries &volumes, std::function<bool()> onDesktop);
+    RefreshClock(const RefreshClock &) = delete;
+    RefreshClock &operator=(const RefreshClock &) = delete;
 
     // Whether the layer keeps the period; otherwise Timer1 ticks as ever.
     bool keptByVolumes() const { return volumes_.keepsPeriod(); }

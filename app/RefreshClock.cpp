@@ -1,11 +1,11 @@
-#include "app/RefreshPeriod.h"
+#include "app/RefreshClock.h"
 
 #include <QAbstractEventDispatcher>
 
 namespace dravik {
 
-RefreshPeriod::RefreshPeriod(QTimer &timer1, volumes::VolumeQueries &volumes,
-                             std::function<bool()> onDesktop)
+RefreshClock::RefreshClock(QTimer &timer1, volumes::VolumeQueries &volumes,
+                           std::function<bool()> onDesktop)
     : timer1_(timer1), volumes_(volumes), onDesktop_(std::move(onDesktop)) {
     if (!keptByVolumes())
         return;
@@ -14,14 +14,14 @@ RefreshPeriod::RefreshPeriod(QTimer &timer1, volumes::VolumeQueries &volumes,
     update();
 }
 
-void RefreshPeriod::update() {
+void RefreshClock::update() {
     if (!keptByVolumes() || queued_)
         return;
     queued_ = true;
     QTimer::singleShot(0, &timer1_, [this] { apply(); });
 }
 
-void RefreshPeriod::apply() {
+void RefreshClock::apply() {
     queued_ = false;
     const bool running = timer1_.isActive();
     // Timer1 keeps its id, and so stays active with its interval, but the event loop no
