@@ -150,6 +150,14 @@ probe::WatchList ProbeClient::watchToSend() const {
 }
 
 bool ProbeClient::watchUnsent() const {
+    const bool anyBlocked =
+        !blockedPaths_.empty() || std::any_of(calls_.begin(), calls_.end(), [](const auto &c) {
+            return c.second.state == State::Blocked;
+        });
+    // Asked at every wake-up: without a stuck path, the watch is compared as it stands.
+    if (!anyBlocked)
+        return sentWatch_ ? *sentWatch_ != watch_
+                          : !watch_.paths.empty() || watch_.period.count() > 0;
     const probe::WatchList w = watchToSend();
     return sentWatch_ != w && (sentWatch_ || !w.paths.empty() || w.period.count() > 0);
 }

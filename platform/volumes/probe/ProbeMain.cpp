@@ -127,8 +127,9 @@ class Pool {
 public:
     Pool()
         : alarm_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)),
-          clock_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)) {
-        if (alarm_ < 0 || clock_ < 0)
+          clock_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)),
+          beat_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)) {
+        if (alarm_ < 0 || clock_ < 0 || beat_ < 0)
             _exit(3); // no way to see a stuck call, or to keep the period
         std::thread([this] { serve(); }).detach();
     }
@@ -247,15 +248,15 @@ private:
         }
     }
 
-    // Blocks until requests come in or the watch's clock runs out. The heartbeats among the
-    // requests are answered into the outbox before any call after them starts.
+    // Blocks until requests come in, the period comes round or the beat is due. The
+    // heartbeats among the requests are answered into the outbox before any call after them
+    // starts.
     void awaitWork(std::unique_lock<std::mutex> &lock) {
-        setClock();
         lock.unlock();
         // Waits in poll, not in read: a waiting read is also woken each time the layer takes in
         // the answers (there is room to write again), one wake-up more per batch for nothing.
-        pollfd fds[2] = {{kSocket, POLLIN, 0}, {clock_, POLLIN, 0}};
-        while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+        pollfd fds[3] = {{kSocket, POLLIN, 0}, {clock_, POLLIN, 0}, {beat_, POLLIN, 0}};
+        while (::poll(fds, 3, -1) < 0 && errno == EINTR) {
         }
         takeStop();
         char chunk[8192];
@@ -267,15 +268,21 @@ private:
             if (n <= 0)
                 _exit(0); // without waiting for threads that are stuck in the kernel
         }
-        if (fds[1].revents != 0) {
-            std::uint64_t expirations = 0;
-            (void)!::read(clock_, &expirations, sizeof expirations);
-        }
+        std::uint64_t expirations = 0;
+        const bool period = fds[1].revents != 0 && ::read(clock_, &expirations, 8) > 0;
+        const bool beat = fds[2].revents != 0 && ::read(beat_, &expirations, 8) > 0;
         lock.lock();
         if (n > 0)
             takeRequests(lock, chunk, static_cast<size_t>(n));
-        if (nextReading_ && Clock::now() >= *nextReading_)
+        if (period && watch_.period.count() > 0)
             startReadings();
+        if (beat && nextBeat_) {
+            // Written meanwhile: the beat moved on with it.
+            if (Clock::now() < *nextBeat_)
+                setTimer(beat_, nextBeat_, {});
+            else
+                beatDue_ = true;
+        }
     }
 
     void takeRequests(std::unique_lock<std::mutex> &lock, const char *chunk, size_t n) {
@@ -324,24 +331,23 @@ private:
         watch_ = list;
         watchedPaths_ = {list.paths.begin(), list.paths.end()};
         std::erase_if(told_, [this](const auto &t) { return !watched(t.first); });
-        nextReading_.reset(); // the new period counts from now
-        if (list.period.count() > 0) {
+        // The kernel keeps the period from now on: no timer is set again for a reading.
+        const bool on = list.period.count() > 0;
+        setTimer(clock_, on ? std::optional(Clock::now() + list.period) : std::nullopt,
+                 list.period);
+        nextBeat_ = on ? std::optional(Clock::now() + list.beat) : std::nullopt;
+        setTimer(beat_, nextBeat_, {});
+        beatDue_ = false;
+        if (on)
             startReadings();
-            nextBeat_ = Clock::now() + list.beat;
-        } else {
-            nextReading_.reset();
-            nextBeat_.reset();
-        }
     }
 
     void startReadings() {
+        // One round at a time: a round still queued (a slow call before it) is not doubled.
+        if (std::any_of(queue_.begin(), queue_.end(), [](const Job &j) { return j.reading; }))
+            return;
         for (const std::string &path : watch_.paths)
             queue_.push_back({probe::Request{0, probe::Kind::StatVfs, path}, true, ++serials_});
-        const auto now = Clock::now();
-        // On the period's own beat; one that fell far behind (a stop) starts again from now.
-        nextReading_ = nextReading_ && now - *nextReading_ < watch_.period
-                           ? *nextReading_ + watch_.period
-                           : now + watch_.period;
     }
 
     bool watched(const std::string &path) const {
@@ -366,12 +372,14 @@ private:
 
     // While a watch runs, a silence as long as its beat is broken by a heartbeat of our own.
     void beatIfDue(std::unique_lock<std::mutex> &lock) {
-        if (!nextBeat_ || Clock::now() < *nextBeat_)
+        if (!beatDue_ || !nextBeat_)
             return;
+        beatDue_ = false;
         probe::Reply alive;
         alive.kind = probe::Kind::Heartbeat;
         probe::encode(outbox_, alive);
         flushLocked(lock);
+        setTimer(beat_, nextBeat_, {});
     }
 
     // A stop sent to the process waits for the main thread to take it, and the reader may get
@@ -385,7 +393,8 @@ private:
     }
 
     // Answers leave in the order they were made: the write lock is taken before the pool's is
-    // let go. Whatever is written shows this process alive, so the heartbeat waits.
+    // let go. Whatever is written shows this process alive, so the heartbeat waits (its timer
+    // finds that out when it runs out).
     void flushLocked(std::unique_lock<std::mutex> &lock) {
         if (outbox_.empty())
             return;
@@ -428,31 +437,28 @@ private:
 
     // The watchdog's next look; none disarms it.
     void setAlarm(std::optional<Clock::time_point> when) {
-        const itimerspec timer = at(when);
-        ::timerfd_settime(alarm_, when ? TFD_TIMER_ABSTIME : 0, &timer, nullptr);
+        setTimer(alarm_, when, {});
         armed_ = when.has_value();
         armedFor_ = when;
     }
 
-    // The watch's clock: the next reading or heartbeat, whichever comes first.
-    void setClock() {
-        std::optional<Clock::time_point> when = nextReading_;
-        if (nextBeat_ && (!when || *nextBeat_ < *when))
-            when = nextBeat_;
-        if (when == clockFor_)
-            return;
-        const itimerspec timer = at(when);
-        ::timerfd_settime(clock_, when ? TFD_TIMER_ABSTIME : 0, &timer, nullptr);
-        clockFor_ = when;
+    // A timer runs out at `when` (none disarms it), then every `every` if that is not zero.
+    static void setTimer(int timer, std::optional<Clock::time_point> when,
+                         std::chrono::milliseconds every) {
+        itimerspec spec = at(when);
+        spec.it_interval.tv_sec = static_cast<time_t>(every.count() / 1000);
+        spec.it_interval.tv_nsec = static_cast<long>(every.count() % 1000) * 1000000;
+        ::timerfd_settime(timer, when ? TFD_TIMER_ABSTIME : 0, &spec, nullptr);
     }
 
     std::mutex mutex_;
     std::condition_variable called_;
     int alarm_;
-    int clock_;
+    int clock_; // the watch's period
+    int beat_;  // the longest silence while a watch runs
     bool armed_ = false;
     std::optional<Clock::time_point> armedFor_;
-    std::optional<Clock::time_point> clockFor_;
+    bool beatDue_ = false;
     std::deque<Job> queue_; // read, not yet started
     std::string buf_;       // read, not yet a whole request
     std::string outbox_;
@@ -469,8 +475,7 @@ private:
     probe::WatchList watch_;
     std::unordered_set<std::string> watchedPaths_;
     std::unordered_map<std::string, Told> told_;
-    std::optional<Clock::time_point> nextReading_;
-    std::optional<Clock::time_point> nextBeat_;
+    std::optional<Clock::time_point> nextBeat_; // moved on by every write
 };
 
 } // namespace
