@@ -54,6 +54,8 @@ LinuxVolumes::LinuxVolumes(LinuxVolumesOptions options)
       watch_(options_.watchChanges && options_.mountTable.empty(),
              options_.watchChanges && options_.sysfsRoot == "/sys"),
       letters_(storeOf(options_, ownStore_)) {
+    // It starts while the window is built, and answers the first scan within its wait.
+    probe_.startEarly();
     if (!options_.now)
         options_.now = [] {
             return static_cast<std::int64_t>(

@@ -192,6 +192,13 @@ bool ProbeClient::sendBytes(const std::string &bytes, bool &any) {
 
 void ProbeClient::send() { sendHeld(Clock::now()); }
 
+void ProbeClient::startEarly() {
+    wanted_ = true;
+    const auto now = Clock::now();
+    if (live_.pid <= 0 && canStart(now))
+        start(now);
+}
+
 // The held calls, behind one heartbeat, in one write. A probe found gone on the way is
 // replaced once, and the calls go to the new one.
 void ProbeClient::sendHeld(Clock::time_point now) {

@@ -66,6 +66,8 @@ public:
     bool ask(const Call &call);
     // Lets out every call asked since, in one write behind one heartbeat.
     void send();
+    // Starts the probe ahead of the first call, so that it is ready when the first scan asks.
+    void startEarly();
     // Takes in what has arrived and works the clocks (deadlines, heartbeat, restarts, reaping).
     std::vector<Settled> poll();
     // The one wait there is: until an answer arrives for a call sent to the live probe, or
