@@ -207,6 +207,13 @@ void ProbeClient::sendHeld(Clock::time_point now) {
             start(now);
         if (live_.pid <= 0)
             return;
+        // Most wake-ups have nothing to send: seen before anything is built.
+        const bool anyHeld = std::any_of(calls_.begin(), calls_.end(), [](const auto &c) {
+            return c.second.state == State::Held;
+        });
+        if (!anyHeld && forgets_.empty() && (!live_.checkWanted || !live_.heartbeats.empty()) &&
+            !watchUnsent())
+            return;
         std::vector<std::pair<std::uint32_t, std::map<Call, Entry>::iterator>> batch;
         const std::uint32_t beat = nextId_++;
         std::string out;
