@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include "app/RefreshClock.h"
 #include "links/FavoriteLinks.h"
 #include "links/LabelEditors.h"
 #include "platform/door/HelperDoor.h"
@@ -68,7 +69,15 @@ void TForm1::FormCreate() {
     connect(activation_, &ActivationTracker::activated, this, &TForm1::FormActivate);
 
     Timer1.setInterval(10000);
-    connect(&Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    period_ =
+        std::make_unique<RefreshClock>(Timer1, *volumes_, [this] { return model_.OnDesktop; });
+    // Where the volume layer keeps the period, it reads the drives and Timer1 does not tick.
+    connect(&Timer1, &QTimer::timeout, this, [this] {
+        if (period_->keptByVolumes())
+            period_->update();
+        else
+            Timer1Timer();
+    });
     Timer1.start();
 
     setup_ = std::make_unique<SetupPanel>(this);
@@ -151,6 +160,7 @@ void TForm1::Timer1Timer() {
 
 void TForm1::FormShow() {
     model_.OnDesktop = true;
+    period_->update();
     Timer1Timer();
 }
 
@@ -164,7 +174,10 @@ void TForm1::FormActivate() {
     refresh();
 }
 
-void TForm1::FormHide() { model_.OnDesktop = false; }
+void TForm1::FormHide() {
+    model_.OnDesktop = false;
+    period_->update();
+}
 
 void TForm1::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);

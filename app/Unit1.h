@@ -23,6 +23,7 @@ class DriveWatch;
 class FavoriteLinks;
 class LabelEditors;
 class MainMenu;
+class RefreshClock;
 class SettingsStore;
 class SetupActions;
 class SetupPanel;
@@ -52,6 +53,7 @@ public:
     AppModel &model() { return model_; }
     WindowState &windowState() { return windowState_; }
     QTimer &timer1() { return Timer1; }
+    RefreshClock &refreshClock() { return *period_; }
     SettingsStore &settings() { return *settings_; }
     DriveStrip &strip() { return *strip_; }
     Transparency &transparency() { return *transparency_; }
@@ -92,6 +94,7 @@ private:
     QTimer Timer1;
 
     std::unique_ptr<volumes::VolumeQueries> volumes_;
+    std::unique_ptr<RefreshClock> period_; // Timer1's period, where the volume layer keeps it
     std::unique_ptr<Dialogs> dialogs_;
     std::unique_ptr<Launcher> launcher_;
     std::unique_ptr<OpticalDoor> door_;

@@ -71,8 +71,11 @@ DriveScan::DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &vol
 
 DriveScan::~DriveScan() = default;
 
+// The locale's separators are looked up once: they are what the program started with.
 NumberSeparators DriveScan::separators() const {
-    return fixedSeparators_ ? *fixedSeparators_ : NumberSeparators::system();
+    if (!fixedSeparators_)
+        fixedSeparators_ = NumberSeparators::system();
+    return *fixedSeparators_;
 }
 
 void DriveScan::disks() {
@@ -124,10 +127,16 @@ void DriveScan::rescanSlot(int n) {
     fullScanOut_ = false;
     (void)volumes_.driveType(driveLetter(n)); // asked, as the full scan does; not used
     if (volumes_.answered(driveLetter(n)))
-        scanSlot(n, findRow(form_, n), Pass::OneSlot, separators());
+        writeOneSlot(n, findRow(form_, n));
     else
         pending_[n] = Pass::OneSlot;
     watchVolumes();
+}
+
+void DriveScan::writeOneSlot(int n, const RowControls &controls) {
+    scanSlot(n, controls, Pass::OneSlot, separators());
+    // The next tick writes the whole row again, as a full scan would.
+    volumes_.tellAtNextReading(driveLetter(n));
 }
 
 void DriveScan::takeAnswers() {
@@ -138,8 +147,26 @@ void DriveScan::takeAnswers() {
     auto write = [&](int n, Pass pass) {
         if (!rows)
             rows = findRows(form_);
+        if (pass == Pass::OneSlot) {
+            writeOneSlot(n, (*rows)[std::size_t(n - 1)]);
+            return;
+        }
         scanSlot(n, (*rows)[std::size_t(n - 1)], pass, sep);
-        wroteFull = wroteFull || pass == Pass::Full;
+        wroteFull = true;
+    };
+    // A drive whose reading changed between scans is written as the tick's scan writes it.
+    // The layout pass follows only when the row came, went or changed its label: free bytes
+    // moving under the shown size change its hints alone.
+    auto rewrite = [&](int n) {
+        RowInputs inputs = readSlot(n, Pass::Full, sep);
+        if (stamp_.untouched() && written_[std::size_t(n - 1)] == inputs)
+            return;
+        if (!rows)
+            rows = findRows(form_);
+        const bool shownBefore = std::exchange(shownRowChanged_, false);
+        writeSlot(n, (*rows)[std::size_t(n - 1)], Pass::Full, std::move(inputs));
+        wroteFull = wroteFull || shownRowChanged_;
+        shownRowChanged_ = shownBefore || shownRowChanged_;
     };
     for (const char letter : letters) {
         const int n = letter - 'C' + 1;
@@ -149,8 +176,8 @@ void DriveScan::takeAnswers() {
             const Pass pass = it->second;
             pending_.erase(it);
             write(n, pass);
-        } else if (fullScanOut_) {
-            write(n, Pass::Full); // a drive that got its letter only now
+        } else {
+            rewrite(n); // a drive that got its letter only now, or reads otherwise now
         }
     }
     if (!volumes_.waiting()) {

@@ -5,7 +5,8 @@
 // It waits for no drive longer than a moment (healthy drives answer within it). A scan writes
 // at once every row whose answer is in; a row whose drive is still being asked keeps what it
 // shows until its answer comes or its deadline passes (then it is unreadable for that scan),
-// and is written then, in the event loop.
+// and is written then, in the event loop. Where the volume layer keeps the period itself, a
+// drive whose reading changes between scans is written when the layer tells of it.
 #include "model/AppModel.h"
 #include "platform/volumes/VolumeQueries.h"
 #include "strip/RowInputs.h"
@@ -72,6 +73,7 @@ private:
     void writeSlot(int n, const RowControls &controls, Pass pass, RowInputs inputs);
     NumberSeparators separators() const;
     void rescanSlot(int n);
+    void writeOneSlot(int n, const RowControls &controls);
     void takeAnswers();
     void watchVolumes();
     void tellProblem();
@@ -89,7 +91,7 @@ private:
     QWidget *form_;
     AppModel &model_;
     volumes::VolumeQueries &volumes_;
-    std::optional<NumberSeparators> fixedSeparators_;
+    mutable std::optional<NumberSeparators> fixedSeparators_;
     RowTextCache texts_;
     const RowsStamp &stamp_;
     // What each row was last written from by a full scan; none once written otherwise.

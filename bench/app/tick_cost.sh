@@ -15,6 +15,8 @@
 # so a steady case would be steady only on an idle machine.
 # Each period is also measured once with a bare Qt window of as many widgets that only wakes
 # at that period (bench_bare_window): the floor that any Qt program waking so often pays here.
+# Each case is also measured with bench_statvfs_floor, a bare C loop on a timerfd that calls
+# statvfs on the same mounts at the same period: the floor of reading the drives at all.
 # DRAVIK_BENCH_PERF=DIR records a perf profile of each gadget into DIR (DRAVIK_BENCH_PERF_FREQ
 # samples a second, 1000 unless set).
 set -euo pipefail
@@ -171,13 +173,18 @@ run_case() { # gadget, drives, period, changing
 
     local changer=""
     [[ $changing == changing ]] && start_changer "$period"
-    "$gadget" >/dev/null 2>"$work/gadget.log" &
+    if [[ $gadget == statvfs-floor ]]; then
+        "$here/bench_statvfs_floor" "$period" "${mounts[@]}" >/dev/null 2>"$work/gadget.log" &
+    else
+        "$gadget" >/dev/null 2>"$work/gadget.log" &
+    fi
     local gpid=$!
     pids+=($gpid)
     conky -c "$work/conky.conf" >/dev/null 2>"$work/conky.log" &
     local cpid=$!
     pids+=($cpid)
     for _ in $(seq 150); do
+        [[ $gadget == statvfs-floor ]] && break
         xdotool search --onlyvisible --pid "$gpid" >/dev/null 2>&1 && break
         sleep 0.1
     done
@@ -232,6 +239,7 @@ for c in $cases; do
         echo "floor: a bare Qt window of 216 widgets that only wakes every $period s"
         run_case "$floor" "$drives" "$period" steady
     fi
+    run_case statvfs-floor "$drives" "$period" "${changing:-steady}"
     for gadget in "${gadgets[@]}"; do
         run_case "$gadget" "$drives" "$period" "${changing:-steady}"
     done

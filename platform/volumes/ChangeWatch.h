@@ -30,6 +30,9 @@ public:
     bool takeMountChange() { return consume(mountsChanged_); }
     bool takeDeviceChange() { return consume(devicesChanged_); }
 
+    // Makes the kernel drop the device notices of a socket that tell of virtual devices.
+    static void dropVirtualDeviceNotices(int fd);
+
 private:
     static bool consume(bool &flag) {
         const bool was = flag;

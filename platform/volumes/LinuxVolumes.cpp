@@ -54,6 +54,8 @@ LinuxVolumes::LinuxVolumes(LinuxVolumesOptions options)
       watch_(options_.watchChanges && options_.mountTable.empty(),
              options_.watchChanges && options_.sysfsRoot == "/sys"),
       letters_(storeOf(options_, ownStore_)) {
+    // It starts while the window is built, and answers the first scan within its wait.
+    probe_.startEarly();
     if (!options_.now)
         options_.now = [] {
             return static_cast<std::int64_t>(
@@ -123,9 +125,9 @@ void LinuxVolumes::beginScan(char onlyLetter) {
     onlyLetter_ = onlyLetter >= 'C' && onlyLetter <= 'Z' ? onlyLetter : 0;
 
     // The same drives as the last scan, each of them named then: only their space is new.
+    // A one-drive refresh keeps what the others read.
     if (!lookUpDrivesIfChanged() && allNamed()) {
         for (Drive &d : found_) {
-            d.space.reset();
             d.spaceAsked = false;
             d.spacePending = false;
         }
@@ -136,7 +138,55 @@ void LinuxVolumes::beginScan(char onlyLetter) {
         for (Drive &d : found_)
             askSpace(d);
     assignLetters();
+    watchDrives();
     probe_.send(); // the whole scan in one write
+}
+
+void LinuxVolumes::watchDrives() {
+    std::vector<std::string> paths;
+    paths.reserve(found_.size());
+    for (const Drive &d : found_)
+        if (!d.candidate.mountPoint.empty() &&
+            std::find(paths.begin(), paths.end(), d.candidate.mountPoint) == paths.end())
+            paths.push_back(d.candidate.mountPoint);
+    probe_.watch(std::move(paths), period_);
+}
+
+void LinuxVolumes::setPeriod(std::chrono::milliseconds period) {
+    period_ = std::max(period, std::chrono::milliseconds(0));
+    watchDrives();
+    probe_.send();
+}
+
+void LinuxVolumes::tellAtNextReading(char letter) {
+    if (Drive *d = drive(letter); d && !d->candidate.mountPoint.empty()) {
+        d->tellNext = true;
+        probe_.forget(d->candidate.mountPoint);
+        probe_.send();
+    }
+}
+
+void LinuxVolumes::takeReadings(std::array<bool, 24> &changed) {
+    for (const probe::Reply &r : probe_.takeReadings()) {
+        const std::optional<FreeSpace> space =
+            r.error == 0 ? std::optional<FreeSpace>(
+                               spaceOfBlocks(r.availableBlocks, r.fragmentSize, r.totalBlocks))
+                         : std::nullopt;
+        for (size_t i = 0; i < found_.size(); ++i) {
+            Drive &d = found_[i];
+            // A drive asked this scan is written from that answer.
+            if (d.candidate.mountPoint != r.path || d.spacePending || !d.facts)
+                continue;
+            if (d.space == space && !d.tellNext)
+                continue;
+            d.tellNext = false;
+            d.space = space;
+            d.spaceAsked = true;
+            for (size_t slot = 0; slot < 24; ++slot)
+                if (slots_[slot] == static_cast<int>(i))
+                    changed[slot] = true;
+        }
+    }
 }
 
 bool LinuxVolumes::allNamed() const {
@@ -224,6 +274,7 @@ std::string LinuxVolumes::fileSystemPath(const DriveCandidate &c) {
 void LinuxVolumes::askSpace(Drive &d) {
     if (d.spaceAsked || d.candidate.mountPoint.empty())
         return;
+    d.space.reset();
     d.spaceAsked = true;
     d.spacePending = probe_.ask({Kind::StatVfs, d.candidate.mountPoint});
 }
@@ -322,8 +373,15 @@ void LinuxVolumes::awaitAnswers(std::chrono::microseconds upTo) {
 
 std::vector<char> LinuxVolumes::takeAnswers() {
     const std::vector<ProbeClient::Settled> settled = probe_.poll();
-    if (settled.empty())
-        return {};
+    std::array<bool, 24> changed{};
+    takeReadings(changed);
+    if (settled.empty()) {
+        std::vector<char> letters;
+        for (size_t i = 0; i < 24; ++i)
+            if (changed[i])
+                letters.push_back(static_cast<char>('C' + i));
+        return letters;
+    }
     const std::array<int, 24> slotsBefore = slots_;
     std::array<bool, 24> answeredBefore{};
     for (size_t i = 0; i < 24; ++i)
@@ -353,7 +411,7 @@ std::vector<char> LinuxVolumes::takeAnswers() {
     std::vector<char> letters;
     for (size_t i = 0; i < 24; ++i) {
         const char l = static_cast<char>('C' + i);
-        if (answered(l) && (!answeredBefore[i] || slots_[i] != slotsBefore[i]))
+        if (answered(l) && (!answeredBefore[i] || slots_[i] != slotsBefore[i] || changed[i]))
             letters.push_back(l);
     }
     return letters;

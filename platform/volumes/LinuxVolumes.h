@@ -4,7 +4,8 @@
 // it keeps what it found), gives them letters (LetterMap), then asks dravik-probe for every
 // call that can block, in one batch, and returns. Answers come in through takeAnswers(),
 // each drive's within the deadline or it is unreadable for that scan; a drive whose file
-// system is not known yet gets its letter when that answer comes.
+// system is not known yet gets its letter when that answer comes. Between scans the probe
+// reads the drives at the period and tells only what changed.
 #include "platform/volumes/ChangeWatch.h"
 #include "platform/volumes/DriveClassifier.h"
 #include "platform/volumes/LetterMap.h"
@@ -53,6 +54,9 @@ public:
         return probe_.nextWake();
     }
     std::string takeProblem() override { return probe_.takeProblem(); }
+    bool keepsPeriod() const override { return true; }
+    void setPeriod(std::chrono::milliseconds period) override;
+    void tellAtNextReading(char letter) override;
     std::intptr_t changeHandle() const override { return watch_.descriptor(); }
     bool takeChanges() override { return watch_.take() || std::exchange(untold_, false); }
     int driveType(char letter) override;
@@ -86,12 +90,14 @@ private:
         bool factsMissed = false;  // ... and did not answer in time: unreadable this scan
         bool spaceAsked = false;
         bool spacePending = false; // its statvfs is out
+        bool tellNext = false;     // its next reading is told even if it reads as before
     };
 
     static std::string cacheKey(const DriveCandidate &c);
     static std::string fileSystemPath(const DriveCandidate &c);
     MountFacts factsFrom(const DriveCandidate &c, const FileSystemFacts &fs) const;
     const Drive *drive(char letter) const;
+    Drive *drive(char letter) { return const_cast<Drive *>(std::as_const(*this).drive(letter)); }
     void askSpace(Drive &d);
     void takeFacts(Drive &d, const std::optional<probe::Reply> &reply);
     void assignLetters();
@@ -99,6 +105,10 @@ private:
     bool lookUpDrivesIfChanged();
     void lookAtDrives();
     bool allNamed() const;
+    // The probe reads the mount points of this scan's drives at the period.
+    void watchDrives();
+    // Takes in the probe's readings; marks the slots whose drive reads otherwise now.
+    void takeReadings(std::array<bool, 24> &changed);
 
     LinuxVolumesOptions options_;
     MountTableReader mountTable_;
@@ -121,6 +131,7 @@ private:
     std::vector<Drive> found_;    // this scan's drives, in mount table order
     std::array<int, 24> slots_{}; // C..Z: index into found_, -1 for none
     char onlyLetter_ = 0;         // 0: a full scan
+    std::chrono::milliseconds period_{0};
 };
 
 std::unique_ptr<VolumeQueries> makeLinuxVolumes(LinuxVolumesOptions options = {});

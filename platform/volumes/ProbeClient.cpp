@@ -26,6 +26,8 @@ using namespace std::chrono_literals;
 constexpr size_t kInboxLimit = 8 * probe::kMaxPath;
 constexpr std::chrono::milliseconds kFirstReapCheck{20};
 constexpr std::chrono::milliseconds kLongestReapCheck{10000};
+// How much later than its beat a watching probe may be heard before it counts as gone.
+constexpr std::chrono::milliseconds kBeatSlack{400};
 
 // The first restart is at once (a probe killed by someone); after that they back off.
 ProbeClient::Clock::duration restartDelay(int failures) {
@@ -122,7 +124,56 @@ bool ProbeClient::start(Clock::time_point now) {
     ev.data.fd = sv[0];
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, sv[0], &ev);
     live_ = Live{pid, sv[0], {}, false};
+    sentWatch_.reset(); // the fresh probe is given the watch with its first write
+    lastHeard_ = now;
     return true;
+}
+
+std::chrono::milliseconds ProbeClient::beatFor(std::chrono::milliseconds period) {
+    // Found silent within the period and a half second (within 2 s at a 1 s period), and
+    // heard from less often than the period, up to every 5 s.
+    return std::clamp<std::chrono::milliseconds>(period + 500ms, 1500ms, 5000ms);
+}
+
+void ProbeClient::watch(std::vector<std::string> paths, std::chrono::milliseconds period) {
+    if (period.count() > 0 || !paths.empty())
+        wanted_ = true;
+    watch_ = probe::WatchList{period, options_.deadline, beatFor(period), std::move(paths)};
+}
+
+void ProbeClient::forget(const std::string &path) {
+    if (std::find(watch_.paths.begin(), watch_.paths.end(), path) != watch_.paths.end())
+        forgets_.push_back(path);
+}
+
+probe::WatchList ProbeClient::watchToSend() const {
+    probe::WatchList w = watch_;
+    std::erase_if(w.paths, [this](const std::string &path) {
+        if (blockedPaths_.count(path))
+            return true;
+        const auto it = calls_.find(Call{probe::Kind::StatVfs, path});
+        return it != calls_.end() && it->second.state == State::Blocked;
+    });
+    return w;
+}
+
+bool ProbeClient::watchUnsent() const {
+    const bool anyBlocked =
+        !blockedPaths_.empty() || std::any_of(calls_.begin(), calls_.end(), [](const auto &c) {
+            return c.second.state == State::Blocked;
+        });
+    // Asked at every wake-up: without a stuck path, the watch is compared as it stands.
+    if (!anyBlocked)
+        return sentWatch_ ? *sentWatch_ != watch_
+                          : !watch_.paths.empty() || watch_.period.count() > 0;
+    const probe::WatchList w = watchToSend();
+    return sentWatch_ != w && (sentWatch_ || !w.paths.empty() || w.period.count() > 0);
+}
+
+std::optional<ProbeClient::Clock::time_point> ProbeClient::silenceDeadline() const {
+    if (live_.pid <= 0 || !watching())
+        return std::nullopt;
+    return lastHeard_ + sentWatch_->beat + kBeatSlack;
 }
 
 bool ProbeClient::canStart(Clock::time_point now) const {
@@ -149,6 +200,13 @@ bool ProbeClient::sendBytes(const std::string &bytes, bool &any) {
 
 void ProbeClient::send() { sendHeld(Clock::now()); }
 
+void ProbeClient::startEarly() {
+    wanted_ = true;
+    const auto now = Clock::now();
+    if (live_.pid <= 0 && canStart(now))
+        start(now);
+}
+
 // The held calls, behind one heartbeat, in one write. A probe found gone on the way is
 // replaced once, and the calls go to the new one.
 void ProbeClient::sendHeld(Clock::time_point now) {
@@ -157,10 +215,24 @@ void ProbeClient::sendHeld(Clock::time_point now) {
             start(now);
         if (live_.pid <= 0)
             return;
+        // Most wake-ups have nothing to send: seen before anything is built.
+        const bool anyHeld = std::any_of(calls_.begin(), calls_.end(), [](const auto &c) {
+            return c.second.state == State::Held;
+        });
+        if (!anyHeld && forgets_.empty() && (!live_.checkWanted || !live_.heartbeats.empty()) &&
+            !watchUnsent())
+            return;
         std::vector<std::pair<std::uint32_t, std::map<Call, Entry>::iterator>> batch;
         const std::uint32_t beat = nextId_++;
         std::string out;
         probe::encode(out, probe::Request{beat, probe::Kind::Heartbeat, {}});
+        const bool newWatch = watchUnsent();
+        probe::WatchList watch = newWatch ? watchToSend() : probe::WatchList{};
+        if (newWatch)
+            probe::encode(out, probe::watchRequest(watch));
+        for (const std::string &path : forgets_)
+            probe::encode(out, probe::Request{0, probe::Kind::Forget, path});
+        const bool control = newWatch || !forgets_.empty();
         for (auto it = calls_.begin(); it != calls_.end(); ++it) {
             if (it->second.state != State::Held)
                 continue;
@@ -169,7 +241,7 @@ void ProbeClient::sendHeld(Clock::time_point now) {
             batch.emplace_back(id, it);
         }
         // A lone heartbeat only to see whether a probe with a late call still reads.
-        if (batch.empty() && (!live_.checkWanted || !live_.heartbeats.empty()))
+        if (batch.empty() && !control && (!live_.checkWanted || !live_.heartbeats.empty()))
             return;
         bool any = false;
         const bool whole = sendBytes(out, any);
@@ -185,6 +257,13 @@ void ProbeClient::sendHeld(Clock::time_point now) {
         if (whole) {
             live_.heartbeats.push_back({beat, now + options_.deadline});
             live_.checkWanted = false;
+            if (newWatch) {
+                // Heard from within a beat of the watch starting, as after any write of its.
+                if (!watching())
+                    lastHeard_ = now;
+                sentWatch_ = std::move(watch);
+            }
+            forgets_.clear();
             return;
         }
         // One that has ended says how; one that is alive and takes nothing is done with.
@@ -255,6 +334,13 @@ void ProbeClient::abandon(Clock::time_point now, const std::string &why, Leave l
     sentIds_.clear();
     inbox_.clear();
     live_ = Live{};
+    sentWatch_.reset();
+    forgets_.clear(); // the next probe starts with nothing told
+    // Paths stuck in its readings are not read again until it has ended.
+    for (const std::string &path : stuckPaths_)
+        if (!reaped)
+            blockedPaths_.emplace(path, pid);
+    stuckPaths_.clear();
     ++failures_;
     nextStart_ = now + restartDelay(failures_);
     const bool told = failures_ >= 3;
@@ -295,6 +381,7 @@ void ProbeClient::reap(Clock::time_point now) {
         std::erase_if(calls_, [&](const auto &c) {
             return c.second.state == State::Blocked && c.second.probe == a.pid;
         });
+        std::erase_if(blockedPaths_, [&](const auto &b) { return b.second == a.pid; });
         return true;
     });
 }
@@ -305,6 +392,7 @@ void ProbeClient::receive(Clock::time_point now) {
     for (;;) {
         const ssize_t n = ::recv(live_.fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (n > 0) {
+            lastHeard_ = now;
             inbox_.append(chunk, static_cast<size_t>(n));
             if (inbox_.size() > kInboxLimit)
                 break;
@@ -328,7 +416,16 @@ void ProbeClient::receive(Clock::time_point now) {
         if (d == probe::Decoded::Incomplete)
             break;
         if (reply.kind == probe::Kind::Heartbeat) {
-            heartbeatAnswered(reply.id);
+            if (reply.id != 0) // else the watch's own, to show it is alive
+                heartbeatAnswered(reply.id);
+            continue;
+        }
+        if (reply.kind == probe::Kind::Reading) {
+            if (reply.error == ETIMEDOUT)
+                stuckPaths_.insert(reply.path);
+            else
+                stuckPaths_.erase(reply.path);
+            readings_.push_back(std::move(reply));
             continue;
         }
         auto sent = sentIds_.find(reply.id);
@@ -391,11 +488,17 @@ std::vector<ProbeClient::Settled> ProbeClient::poll() {
         receive(now);
     if (live_.pid > 0 && !live_.heartbeats.empty() && now >= live_.heartbeats.front().due)
         abandon(now, "did not answer within " + std::to_string(options_.deadline.count()) + " ms");
+    if (const auto silent = silenceDeadline(); silent && now >= *silent)
+        abandon(now, "fell silent for " + std::to_string((sentWatch_->beat + kBeatSlack).count()) +
+                         " ms");
     for (auto &[call, entry] : calls_) {
         if (entry.state == State::Sent && now >= entry.due) {
             entry.state = State::Late; // stuck: not asked again until it returns
             settle(call, std::nullopt);
             live_.checkWanted = live_.pid > 0;
+            // Shown unreadable here whatever the probe makes of it: told afresh later.
+            if (call.kind == probe::Kind::StatVfs)
+                forget(call.path);
         }
     }
     std::erase_if(calls_, [&](const auto &c) {
@@ -446,6 +549,10 @@ std::optional<ProbeClient::Clock::time_point> ProbeClient::nextWake() const {
     }
     if (live_.checkWanted && live_.pid > 0 && live_.heartbeats.empty())
         consider(Clock::now());
+    if (const auto silent = silenceDeadline())
+        consider(*silent);
+    if (live_.pid > 0 && (!forgets_.empty() || watchUnsent()))
+        consider(Clock::now()); // not sent yet
     for (const Abandoned &a : abandoned_)
         consider(a.nextCheck);
     if (live_.pid <= 0 && wanted_ && abandoned_.size() < options_.maxAbandoned)

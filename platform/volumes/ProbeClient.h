@@ -11,6 +11,12 @@
 // the same scan; calls that were out in a probe given up on stay out until that probe has
 // ended. A call past its deadline sends a heartbeat of its own, so a probe that stops later
 // is found out too. Restarts back off, and only a few given-up probes are kept at a time.
+//
+// The watch: the probe reads the watched paths at each period on its own and writes only what
+// changed (takeReadings), so an unchanged tick costs this side nothing. While a watch runs,
+// the probe writes something at least every beat; one silent longer than that (stopped,
+// stuck) is given up on like one that misses a heartbeat, and one that ends is seen by its
+// socket closing. A fresh probe is given the watch at once and reads at once.
 #include "platform/volumes/ProbeProtocol.h"
 
 #include <sys/types.h>
@@ -20,8 +26,10 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace dravik::volumes {
@@ -58,6 +66,8 @@ public:
     bool ask(const Call &call);
     // Lets out every call asked since, in one write behind one heartbeat.
     void send();
+    // Starts the probe ahead of the first call, so that it is ready when the first scan asks.
+    void startEarly();
     // Takes in what has arrived and works the clocks (deadlines, heartbeat, restarts, reaping).
     std::vector<Settled> poll();
     // The one wait there is: until an answer arrives for a call sent to the live probe, or
@@ -65,6 +75,16 @@ public:
     // answers within a fraction of a millisecond, so a short wait here spares the program a
     // second wake-up per scan.
     bool awaitAnswers(Clock::time_point until) const;
+    // Reads `paths` every `period` in the probe (zero: no readings); goes out with the next
+    // send(). A path stuck in a probe given up on is left out until that probe has ended.
+    void watch(std::vector<std::string> paths, std::chrono::milliseconds period);
+    // The watched path is told at its next reading whatever it reads; goes out with send().
+    void forget(const std::string &path);
+    // The readings that came with the last poll(): path, and its error or block counts.
+    std::vector<probe::Reply> takeReadings() { return std::exchange(readings_, {}); }
+    // The longest the probe stays silent while a watch of this period runs.
+    static std::chrono::milliseconds beatFor(std::chrono::milliseconds period);
+
     // When poll() must run at the latest; nullopt: only when the descriptor turns readable.
     std::optional<Clock::time_point> nextWake() const;
     // Readable while something waits for poll(); the same descriptor for the client's life.
@@ -127,6 +147,11 @@ private:
     void failHeld();
     void settle(const Call &call, std::optional<probe::Reply> reply);
     void fail(const std::string &problem);
+    // The watch as the live probe is to have it: without paths stuck in probes given up on.
+    probe::WatchList watchToSend() const;
+    bool watching() const { return sentWatch_ && sentWatch_->period.count() > 0; }
+    bool watchUnsent() const;
+    std::optional<Clock::time_point> silenceDeadline() const;
 
     std::string probePath_;
     Options options_;
@@ -143,6 +168,13 @@ private:
     Clock::time_point nextStart_{};
     std::string problem_;
     bool told_ = false;
+    probe::WatchList watch_;                    // as asked for
+    std::optional<probe::WatchList> sentWatch_; // as the live probe has it
+    std::vector<std::string> forgets_;          // not yet sent
+    std::vector<probe::Reply> readings_;
+    Clock::time_point lastHeard_{};             // from the live probe
+    std::set<std::string> stuckPaths_;          // told ETIMEDOUT by the live probe
+    std::map<std::string, pid_t> blockedPaths_; // stuck in a probe given up on, until it ends
 };
 
 // Where dravik-probe is looked for by default: next to the running executable.

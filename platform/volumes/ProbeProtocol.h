@@ -6,17 +6,35 @@
 //             FileSystem: four strings (u32 length + bytes): label, type, uuid, partuuid
 //             Heartbeat:  nothing (answered touching no file system: at once when alone,
 //                         else with the answers to the calls after it, or when one is slow)
+//             Reading:    u64 f_bavail, u64 f_frsize, u64 f_blocks, then the path (a string)
+// Besides answers to calls, the probe keeps a watch (a Watch request: the paths, the period,
+// the deadline and how often to show it is alive; its "path" holds them, see WatchList): it
+// reads every path at once and then at each period, and writes a Reading (id 0) for a path
+// only when it reads otherwise than it last told (a value, an errno, or ETIMEDOUT for a call
+// past the deadline). A path that was Forgotten is told at its next reading whatever it
+// reads. While it keeps a watch and has written nothing for a while, it writes a Heartbeat
+// of id 0 on its own.
 // Numbers are in the host's byte order: both ends are built from the same tree.
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dravik::volumes::probe {
 
-enum class Kind : std::uint8_t { StatVfs = 1, FileSystem = 2, Heartbeat = 3 };
+enum class Kind : std::uint8_t {
+    StatVfs = 1,
+    FileSystem = 2,
+    Heartbeat = 3,
+    Watch = 4,   // request only
+    Forget = 5,  // request only
+    Reading = 6, // reply only
+};
 
-inline bool isKind(std::uint8_t k) { return k >= 1 && k <= 3; }
+inline bool isRequestKind(std::uint8_t k) { return k >= 1 && k <= 5; }
+inline bool isReplyKind(std::uint8_t k) { return (k >= 1 && k <= 3) || k == 6; }
 
 struct Request {
     std::uint32_t id = 0;
@@ -32,6 +50,16 @@ struct Reply {
     std::uint64_t fragmentSize = 0;
     std::uint64_t totalBlocks = 0;
     std::string label, type, uuid, partUuid;
+    std::string path; // of a Reading
+};
+
+// What a Watch asks for. A period of zero stops the readings (and the heartbeats).
+struct WatchList {
+    std::chrono::milliseconds period{0};
+    std::chrono::milliseconds deadline{1000}; // a reading slower than this is told ETIMEDOUT
+    std::chrono::milliseconds beat{0};        // the longest silence while the watch runs
+    std::vector<std::string> paths;
+    bool operator==(const WatchList &) const = default;
 };
 
 // A request longer than this is refused by the probe (no path is that long).
@@ -104,7 +132,46 @@ inline void encode(std::string &out, const Reply &r) {
         putString(out, r.type);
         putString(out, r.uuid);
         putString(out, r.partUuid);
+    } else if (r.kind == Kind::Reading) {
+        put(out, r.availableBlocks);
+        put(out, r.fragmentSize);
+        put(out, r.totalBlocks);
+        putString(out, r.path);
     }
+}
+
+// The Watch request for a list.
+inline Request watchRequest(const WatchList &w) {
+    Request r;
+    r.kind = Kind::Watch;
+    put(r.path, static_cast<std::uint32_t>(w.period.count()));
+    put(r.path, static_cast<std::uint32_t>(w.deadline.count()));
+    put(r.path, static_cast<std::uint32_t>(w.beat.count()));
+    put(r.path, static_cast<std::uint32_t>(w.paths.size()));
+    for (const std::string &p : w.paths)
+        putString(r.path, p);
+    return r;
+}
+
+// The list a Watch request carries; nullopt when it does not hold one.
+inline std::optional<WatchList> watchListOf(const Request &r) {
+    Reader in(r.path, 0);
+    std::uint32_t period = 0, deadline = 0, beat = 0, count = 0;
+    if (!in.get(period) || !in.get(deadline) || !in.get(beat) || !in.get(count))
+        return std::nullopt;
+    WatchList w{std::chrono::milliseconds(period),
+                std::chrono::milliseconds(deadline),
+                std::chrono::milliseconds(beat),
+                {}};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::string p;
+        if (!in.getString(p))
+            return std::nullopt;
+        w.paths.push_back(std::move(p));
+    }
+    if (in.position() != r.path.size())
+        return std::nullopt;
+    return w;
 }
 
 enum class Decoded { Complete, Incomplete, Invalid };
@@ -115,7 +182,7 @@ inline Decoded decode(const std::string &buf, size_t &pos, Request &r) {
     std::uint8_t kind = 0;
     if (!in.get(r.id) || !in.get(kind))
         return Decoded::Incomplete;
-    if (!isKind(kind))
+    if (!isRequestKind(kind))
         return Decoded::Invalid;
     if (!in.getString(r.path))
         return in.invalid() ? Decoded::Invalid : Decoded::Incomplete;
@@ -130,7 +197,7 @@ inline Decoded decode(const std::string &buf, size_t &pos, Reply &r) {
     std::uint8_t kind = 0;
     if (!in.get(r.id) || !in.get(kind))
         return Decoded::Incomplete;
-    if (!isKind(kind))
+    if (!isReplyKind(kind))
         return Decoded::Invalid;
     r.kind = static_cast<Kind>(kind);
     if (!in.get(r.error))
@@ -140,6 +207,9 @@ inline Decoded decode(const std::string &buf, size_t &pos, Reply &r) {
             return Decoded::Incomplete;
     } else if (r.kind == Kind::FileSystem && (!in.getString(r.label) || !in.getString(r.type) ||
                                               !in.getString(r.uuid) || !in.getString(r.partUuid))) {
+        return in.invalid() ? Decoded::Invalid : Decoded::Incomplete;
+    } else if (r.kind == Kind::Reading && (!in.get(r.availableBlocks) || !in.get(r.fragmentSize) ||
+                                           !in.get(r.totalBlocks) || !in.getString(r.path))) {
         return in.invalid() ? Decoded::Invalid : Decoded::Incomplete;
     }
     pos = in.position();

@@ -56,8 +56,9 @@ public:
     // deadline (then it is unreadable), or there is no drive. Until then the queries below
     // do not yet speak for it.
     virtual bool answered(char /*letter*/) const { return true; }
-    // Takes in what has arrived, never blocking; the letters answered since the last call.
-    // Run it when wakeHandle() turns readable, and at wakeTime() at the latest.
+    // Takes in what has arrived, never blocking; the letters answered since the last call, and
+    // those whose periodic reading changed. Run it when wakeHandle() turns readable, and at
+    // wakeTime() at the latest.
     virtual std::vector<char> takeAnswers() { return {}; }
     // Waits at most `upTo` while this scan's answers are still out, taking in what arrives,
     // so that the drives that answer at once are written in the scan's own pass. The letters
@@ -70,6 +71,16 @@ public:
     virtual std::optional<std::chrono::steady_clock::time_point> wakeTime() const {
         return std::nullopt;
     }
+    // Whether the layer reads the drives at a period of its own (setPeriod) and tells through
+    // takeAnswers() only the letters whose answers changed, so that an unchanged tick needs
+    // nobody to ask. Otherwise the caller scans at each period.
+    virtual bool keepsPeriod() const { return false; }
+    // The period to read the drives of the last scan at; zero stops the readings. Applies at
+    // once.
+    virtual void setPeriod(std::chrono::milliseconds /*period*/) {}
+    // The letter's drive is told by the next periodic reading whatever it reads (its row was
+    // written otherwise than from a full scan).
+    virtual void tellAtNextReading(char /*letter*/) {}
     // Why no drive can be read (the probe cannot run), the first time that is known; else "".
     virtual std::string takeProblem() { return {}; }
 

@@ -86,6 +86,29 @@ TEST_F(IdleTick, OneDriveChangingRepaintsItsRowAndThatPartOfTheShape) {
     }
 }
 
+// A drive whose free bytes move while its shown size stays (gigabytes here) changes only its
+// hints: nothing is repainted and the window's shape is not looked at again.
+TEST_F(IdleTick, BytesMovingUnderTheShownSizeRepaintNothing) {
+    form->model().settings.SizeUnit = 4;
+    tick();
+    tick();
+    const int slot = 'H' - 'C' + 1;
+    auto *size = form->findChild<QWidget *>(rowName("LSize_", slot));
+    ASSERT_NE(size, nullptr);
+    for (const std::uint64_t free : {300'000'000'000ull, 300'000'004'096ull, 300'000'008'192ull}) {
+        fake->drives['H'].space = volumes::FreeSpace{free, 500'000'000'000ull};
+        tick();
+        testing::WidgetEvents events(form.get());
+        const int recomputes = shape->recomputeCount();
+        fake->drives['H'].space = volumes::FreeSpace{free + 512, 500'000'000'000ull};
+        tick();
+        EXPECT_TRUE(events.seen.isEmpty()) << free << ": " << events.summary();
+        EXPECT_EQ(shape->recomputeCount(), recomputes) << free;
+        EXPECT_NE(size->accessibleDescription().indexOf(QString::number(free + 512).right(3)), -1)
+            << "the hint kept the old bytes";
+    }
+}
+
 // With the real probe a healthy scan's answers come within the tick's brief wait, so the tick
 // writes its rows and runs its one layout pass before it returns; answers that come later
 // (a call the probe found slow, on a busy machine) get that one pass when they come.

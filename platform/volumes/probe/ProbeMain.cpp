@@ -3,7 +3,9 @@
 // and never the program with its window, tray icon and lock.
 //
 // Talks over the stream socket on descriptor 0 (see ProbeProtocol.h); one stuck call never
-// delays another (see Pool). A heartbeat's answer is made as soon as it is read, before any
+// delays another (see Pool). It keeps the refresh period itself: the program says which paths
+// to read and how often, and hears only of what changed, so a tick where nothing did wakes
+// this process and nobody else. A heartbeat's answer is made as soon as it is read, before any
 // call after it starts, and goes out with their answers or within the watchdog's moment, so
 // an answer to it means this process still reads and writes, and no answer means none of
 // those calls has started. Ends when the socket closes (a thread still stuck keeps the
@@ -26,6 +28,9 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace probe = dravik::volumes::probe;
 
@@ -96,19 +101,36 @@ probe::Reply run(const probe::Request &req) {
     return reply;
 }
 
-// One thread at a time, the leader, reads the socket and makes the calls it read itself, in
-// order, and their answers go out in one write when it has no call left, with the heartbeat's
-// answer in front: a healthy batch wakes this process once. A watchdog sees a call that takes
-// long: it sends the answers held so far and hands the lead (the socket and the rest of the
-// calls) to a spare thread, or a new one, so a stuck call holds up nothing but itself. The
-// thread that was stuck sends its answer when its call returns and waits as a spare. The
-// watchdog sleeps on a kernel timer that runs only while a call does and is not yet known
-// slow, so neither a healthy batch nor a call stuck for hours wakes it again and again.
+// What the probe last told of a watched path.
+struct Told {
+    std::int32_t error = 0;
+    std::uint64_t available = 0, fragment = 0, total = 0;
+    bool operator==(const Told &) const = default;
+};
+
+Told toldOf(const probe::Reply &r) {
+    return {r.error, r.availableBlocks, r.fragmentSize, r.totalBlocks};
+}
+
+// One thread at a time, the leader, reads the socket and the watch's clock and makes the calls
+// and readings itself, in order, and their answers go out in one write when it has no call
+// left, with the heartbeat's answer in front: a healthy batch wakes this process once, and a
+// reading that finds every path as last told writes nothing at all. A watchdog sees a call
+// that takes long: it sends the answers held so far and hands the lead (the socket, the clock
+// and the rest of the calls) to a spare thread, or a new one, so a stuck call holds up nothing
+// but itself; a watched path stuck past the deadline is told ETIMEDOUT, and not read again
+// until its call returns. The thread that was stuck sends its answer when its call returns and
+// waits as a spare. The watchdog sleeps on a kernel timer that runs only while a call does and
+// is not yet known slow, or a stuck path's deadline is to come, so neither a healthy batch nor
+// a call stuck for hours wakes it again and again.
 class Pool {
 public:
-    Pool() : alarm_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)) {
-        if (alarm_ < 0)
-            _exit(3); // no way to see a stuck call
+    Pool()
+        : alarm_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)),
+          clock_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)),
+          beat_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)) {
+        if (alarm_ < 0 || clock_ < 0 || beat_ < 0)
+            _exit(3); // no way to see a stuck call, or to keep the period
         std::thread([this] { serve(); }).detach();
     }
 
@@ -121,21 +143,26 @@ public:
                 _exit(3);
             std::unique_lock<std::mutex> lock(mutex_);
             armed_ = false;
-            if (!calling_)
-                continue; // the timer ran out as the leader finished
-            if (Clock::now() - callSince_ < kSlowCall) {
-                setAlarm(callSince_ + kSlowCall); // a later call of the same batch
-                continue;
+            const auto now = Clock::now();
+            if (calling_ && now - callSince_ >= kSlowCall) {
+                // The leader is stuck in its call: it is known slow and needs no more watching.
+                stuck_.push_back({callSerial_, callPath_, callSince_, false});
+                ++turn_;
+                calling_ = false;
+                if (spares_ > 0) {
+                    summoned_ = true;
+                    called_.notify_one();
+                } else {
+                    std::thread([this] { serve(); }).detach();
+                }
             }
-            // The leader is stuck in its call: it is known slow and needs no more watching.
-            ++turn_;
-            calling_ = false;
-            if (spares_ > 0) {
-                summoned_ = true;
-                called_.notify_one();
-            } else {
-                std::thread([this] { serve(); }).detach();
+            for (Stuck &s : stuck_) {
+                if (!s.told && watched(s.path) && now >= s.since + watch_.deadline) {
+                    s.told = true;
+                    tell(s.path, Told{ETIMEDOUT});
+                }
             }
+            setAlarm(alarmWanted());
             flushLocked(lock); // answers held behind the slow call go out now
         }
     }
@@ -143,6 +170,18 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     static constexpr auto kSlowCall = std::chrono::milliseconds(2);
+
+    struct Job {
+        probe::Request request;
+        bool reading = false; // the watch's own: no answer of its own, only a Reading if changed
+        std::uint64_t serial = 0;
+    };
+    struct Stuck {
+        std::uint64_t serial;
+        std::string path; // of a statvfs; "" for other calls
+        Clock::time_point since;
+        bool told; // ETIMEDOUT was told for its path
+    };
 
     // One of the pool's threads: leads when called on, else waits as a spare.
     [[noreturn]] void serve() {
@@ -165,46 +204,89 @@ private:
         for (;;) {
             if (queue_.empty()) {
                 flushLocked(lock);
-                readBatch(lock);
+                beatIfDue(lock);
+                awaitWork(lock);
                 continue;
             }
-            probe::Request req = std::move(queue_.front());
+            Job job = std::move(queue_.front());
             queue_.pop_front();
+            const bool stat = job.request.kind == probe::Kind::StatVfs;
+            if (stat && inFlight_.count(job.request.path)) {
+                // Still out in a stuck thread: not issued again until it returns.
+                if (!job.reading) {
+                    probe::Reply slow;
+                    slow.id = job.request.id;
+                    slow.kind = probe::Kind::StatVfs;
+                    slow.error = ETIMEDOUT;
+                    probe::encode(outbox_, slow);
+                }
+                continue;
+            }
+            if (stat)
+                inFlight_.insert(job.request.path);
             calling_ = true;
             callSince_ = Clock::now();
-            if (!armed_)
+            callSerial_ = job.serial;
+            callPath_ = stat ? job.request.path : std::string();
+            if (!armed_ || armedFor_ > callSince_ + kSlowCall)
                 setAlarm(callSince_ + kSlowCall);
             lock.unlock();
-            const probe::Reply reply = run(req);
+            const probe::Reply reply = run(job.request);
             lock.lock();
-            probe::encode(outbox_, reply);
+            if (stat)
+                inFlight_.erase(job.request.path);
+            if (!job.reading)
+                probe::encode(outbox_, reply);
+            if (stat && watched(job.request.path))
+                tell(job.request.path, toldOf(reply));
+            std::erase_if(stuck_, [&](const Stuck &s) { return s.serial == job.serial; });
             if (turn != turn_)
                 return; // someone else leads now, and watches its own calls
             calling_ = false;
             if (queue_.empty() && armed_)
-                setAlarm(std::nullopt);
+                setAlarm(alarmWanted());
         }
     }
 
-    // Blocks until requests come in; the heartbeats among them are answered into the outbox
-    // before any call after them starts.
-    void readBatch(std::unique_lock<std::mutex> &lock) {
-        char chunk[8192];
+    // Blocks until requests come in, the period comes round or the beat is due. The
+    // heartbeats among the requests are answered into the outbox before any call after them
+    // starts.
+    void awaitWork(std::unique_lock<std::mutex> &lock) {
         lock.unlock();
         // Waits in poll, not in read: a waiting read is also woken each time the layer takes in
         // the answers (there is room to write again), one wake-up more per batch for nothing.
-        pollfd readable{kSocket, POLLIN, 0};
-        while (::poll(&readable, 1, -1) < 0 && errno == EINTR) {
+        pollfd fds[3] = {{kSocket, POLLIN, 0}, {clock_, POLLIN, 0}, {beat_, POLLIN, 0}};
+        while (::poll(fds, 3, -1) < 0 && errno == EINTR) {
         }
-        ssize_t n = 0;
-        do {
-            n = ::read(kSocket, chunk, sizeof chunk);
-        } while (n < 0 && errno == EINTR);
-        if (n <= 0)
-            _exit(0); // without waiting for threads that are stuck in the kernel
         takeStop();
+        char chunk[8192];
+        ssize_t n = 0;
+        if (fds[0].revents != 0) {
+            do {
+                n = ::read(kSocket, chunk, sizeof chunk);
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0)
+                _exit(0); // without waiting for threads that are stuck in the kernel
+        }
+        std::uint64_t expirations = 0;
+        const bool period = fds[1].revents != 0 && ::read(clock_, &expirations, 8) > 0;
+        const bool beat = fds[2].revents != 0 && ::read(beat_, &expirations, 8) > 0;
         lock.lock();
-        buf_.append(chunk, static_cast<size_t>(n));
+        if (n > 0)
+            takeRequests(lock, chunk, static_cast<size_t>(n));
+        if (period && watch_.period.count() > 0)
+            startReadings();
+        if (beat && nextBeat_) {
+            // Written meanwhile: the beat moved on with it.
+            if (Clock::now() < *nextBeat_)
+                setTimer(beat_, nextBeat_, {});
+            else
+                beatDue_ = true;
+        }
+    }
+
+    void takeRequests(std::unique_lock<std::mutex> &lock, const char *chunk, size_t n) {
+        buf_.append(chunk, n);
         size_t pos = 0;
         bool loneBeat = false; // a heartbeat with no call after it
         for (;;) {
@@ -214,20 +296,90 @@ private:
                 _exit(2);
             if (d == probe::Decoded::Incomplete)
                 break;
-            if (req.kind == probe::Kind::Heartbeat) {
+            switch (req.kind) {
+            case probe::Kind::Heartbeat: {
                 probe::Reply alive;
                 alive.id = req.id;
                 alive.kind = probe::Kind::Heartbeat;
                 probe::encode(outbox_, alive);
                 loneBeat = true;
-                continue;
+                break;
             }
-            queue_.push_back(std::move(req));
-            loneBeat = false;
+            case probe::Kind::Watch: {
+                const std::optional<probe::WatchList> list = probe::watchListOf(req);
+                if (!list)
+                    _exit(2);
+                takeWatch(*list);
+                break;
+            }
+            case probe::Kind::Forget:
+                told_.erase(req.path);
+                break;
+            default:
+                queue_.push_back({std::move(req), false, ++serials_});
+                loneBeat = false;
+                break;
+            }
         }
         buf_.erase(0, pos);
         if (loneBeat)
             flushLocked(lock); // answered at once
+    }
+
+    // A new watch is read at once, then at each period.
+    void takeWatch(const probe::WatchList &list) {
+        watch_ = list;
+        watchedPaths_ = {list.paths.begin(), list.paths.end()};
+        std::erase_if(told_, [this](const auto &t) { return !watched(t.first); });
+        // The kernel keeps the period from now on: no timer is set again for a reading.
+        const bool on = list.period.count() > 0;
+        setTimer(clock_, on ? std::optional(Clock::now() + list.period) : std::nullopt,
+                 list.period);
+        nextBeat_ = on ? std::optional(Clock::now() + list.beat) : std::nullopt;
+        setTimer(beat_, nextBeat_, {});
+        beatDue_ = false;
+        if (on)
+            startReadings();
+    }
+
+    void startReadings() {
+        // One round at a time: a round still queued (a slow call before it) is not doubled.
+        if (std::any_of(queue_.begin(), queue_.end(), [](const Job &j) { return j.reading; }))
+            return;
+        for (const std::string &path : watch_.paths)
+            queue_.push_back({probe::Request{0, probe::Kind::StatVfs, path}, true, ++serials_});
+    }
+
+    bool watched(const std::string &path) const {
+        return !path.empty() && watchedPaths_.count(path) != 0;
+    }
+
+    // A Reading for a watched path that reads otherwise than it was last told.
+    void tell(const std::string &path, const Told &t) {
+        auto [it, added] = told_.try_emplace(path, t);
+        if (!added && it->second == t)
+            return;
+        it->second = t;
+        probe::Reply r;
+        r.kind = probe::Kind::Reading;
+        r.error = t.error;
+        r.availableBlocks = t.available;
+        r.fragmentSize = t.fragment;
+        r.totalBlocks = t.total;
+        r.path = path;
+        probe::encode(outbox_, r);
+    }
+
+    // While a watch runs, a silence as long as its beat is broken by a heartbeat of our own.
+    void beatIfDue(std::unique_lock<std::mutex> &lock) {
+        if (!beatDue_ || !nextBeat_)
+            return;
+        beatDue_ = false;
+        probe::Reply alive;
+        alive.kind = probe::Kind::Heartbeat;
+        probe::encode(outbox_, alive);
+        flushLocked(lock);
+        setTimer(beat_, nextBeat_, {});
     }
 
     // A stop sent to the process waits for the main thread to take it, and the reader may get
@@ -241,10 +393,13 @@ private:
     }
 
     // Answers leave in the order they were made: the write lock is taken before the pool's is
-    // let go.
+    // let go. Whatever is written shows this process alive, so the heartbeat waits (its timer
+    // finds that out when it runs out).
     void flushLocked(std::unique_lock<std::mutex> &lock) {
         if (outbox_.empty())
             return;
+        if (nextBeat_)
+            nextBeat_ = Clock::now() + watch_.beat;
         std::string out;
         out.swap(outbox_);
         {
@@ -255,8 +410,19 @@ private:
         lock.lock();
     }
 
-    // The watchdog's next look; none disarms it.
-    void setAlarm(std::optional<Clock::time_point> when) {
+    // When the watchdog must look next: the leader's call turning slow, or a stuck path's
+    // deadline.
+    std::optional<Clock::time_point> alarmWanted() const {
+        std::optional<Clock::time_point> next;
+        if (calling_)
+            next = callSince_ + kSlowCall;
+        for (const Stuck &s : stuck_)
+            if (!s.told && watched(s.path) && (!next || s.since + watch_.deadline < *next))
+                next = s.since + watch_.deadline;
+        return next;
+    }
+
+    static itimerspec at(std::optional<Clock::time_point> when) {
         itimerspec timer{};
         if (when) {
             const auto ns =
@@ -266,22 +432,50 @@ private:
             timer.it_value.tv_sec = static_cast<time_t>(ns / 1000000000);
             timer.it_value.tv_nsec = std::max<long>(static_cast<long>(ns % 1000000000), 1);
         }
-        ::timerfd_settime(alarm_, when ? TFD_TIMER_ABSTIME : 0, &timer, nullptr);
+        return timer;
+    }
+
+    // The watchdog's next look; none disarms it.
+    void setAlarm(std::optional<Clock::time_point> when) {
+        setTimer(alarm_, when, {});
         armed_ = when.has_value();
+        armedFor_ = when;
+    }
+
+    // A timer runs out at `when` (none disarms it), then every `every` if that is not zero.
+    static void setTimer(int timer, std::optional<Clock::time_point> when,
+                         std::chrono::milliseconds every) {
+        itimerspec spec = at(when);
+        spec.it_interval.tv_sec = static_cast<time_t>(every.count() / 1000);
+        spec.it_interval.tv_nsec = static_cast<long>(every.count() % 1000) * 1000000;
+        ::timerfd_settime(timer, when ? TFD_TIMER_ABSTIME : 0, &spec, nullptr);
     }
 
     std::mutex mutex_;
     std::condition_variable called_;
     int alarm_;
+    int clock_; // the watch's period
+    int beat_;  // the longest silence while a watch runs
     bool armed_ = false;
-    std::deque<probe::Request> queue_; // read, not yet started
-    std::string buf_;                  // read, not yet a whole request
+    std::optional<Clock::time_point> armedFor_;
+    bool beatDue_ = false;
+    std::deque<Job> queue_; // read, not yet started
+    std::string buf_;       // read, not yet a whole request
     std::string outbox_;
     std::uint64_t turn_ = 0; // moves on each time the lead is handed over
-    bool calling_ = false;   // the leader runs a call not yet known slow
+    std::uint64_t serials_ = 0;
+    bool calling_ = false; // the leader runs a call not yet known slow
     Clock::time_point callSince_;
+    std::uint64_t callSerial_ = 0;
+    std::string callPath_;
+    std::vector<Stuck> stuck_;                 // calls handed over, until they return
+    std::unordered_set<std::string> inFlight_; // paths whose statvfs runs
     int spares_ = 0;
     bool summoned_ = false; // a spare is to take the lead
+    probe::WatchList watch_;
+    std::unordered_set<std::string> watchedPaths_;
+    std::unordered_map<std::string, Told> told_;
+    std::optional<Clock::time_point> nextBeat_; // moved on by every write
 };
 
 } // namespace

@@ -200,9 +200,9 @@ TEST_F(MountWatchTest, AnEditOfFstabIsSeenAtTheNextScan) {
     EXPECT_EQ(v.mountTableReads(), reads + 1);
 }
 
-// A block device coming or going (here a loop device set up and taken down) has /sys listed
-// again for optical drives, without the mount table being read.
-TEST_F(MountWatchTest, BlockDevicesComingAndGoingHaveSysfsListedAgain) {
+// A loop device set up and taken down is no drive until it is mounted, which the mount table
+// tells: the kernel drops its notices before they wake the watch, and nothing is read again.
+TEST_F(MountWatchTest, ALoopDeviceComingAndGoingWakesNothing) {
     REQUIRE_TOOL("losetup");
     auto v = makeVolumes();
     scan(*v);
@@ -211,11 +211,9 @@ TEST_F(MountWatchTest, BlockDevicesComingAndGoingHaveSysfsListedAgain) {
     const std::string image = tmp_ / "blank.img";
     ASSERT_TRUE(run("truncate -s 8M " + image));
     ASSERT_TRUE(run("d=$(losetup -f --show " + image + ") && losetup -d $d"));
-    if (!announced(*v, milliseconds(1000)))
-        GTEST_SKIP() << "no device notices from the kernel here (another network namespace?)";
-    EXPECT_TRUE(v->takeChanges());
+    EXPECT_FALSE(announced(*v, milliseconds(1000)));
     scan(*v);
-    EXPECT_EQ(v->opticalDriveListings(), listings + 1);
+    EXPECT_EQ(v->opticalDriveListings(), listings);
     EXPECT_EQ(v->mountTableReads(), reads);
 }
 

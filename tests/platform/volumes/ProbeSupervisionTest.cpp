@@ -156,6 +156,13 @@ protected:
         return space ? space->freeBytes : 0;
     }
     void fillHealthy() { std::ofstream(healthy_ + "/filler") << std::string(512 * 1024, 'x'); }
+    void touchHang() { test::writeFile(flag_, ""); }
+    static int threadsOfProbe(pid_t pid) {
+        std::error_code ec;
+        return static_cast<int>(std::distance(
+            std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec),
+            std::filesystem::directory_iterator{}));
+    }
 };
 
 TEST_F(HungProbeTest, ProbeKilledWhileAMountHangsIsReplacedAndItsStuckCallWaitsForIt) {
@@ -203,6 +210,49 @@ TEST_F(HungProbeTest, ProbeStoppedWhileAMountHangsIsReplaced) {
     EXPECT_NE(v->probePid(), stopped);
     EXPECT_FALSE(v->diskFreeSpace(letterOf(*v, hung_)));
 }
+
+// With the probe keeping the period and no scan asking anything, a probe killed or stopped
+// while a mount hangs is still found and replaced, and the healthy drive's new size is told
+// within 2 s at a 1 s period: death by its socket or its silence, a stop by its silence.
+struct LostProbe {
+    const char *name;
+    int signal;
+};
+
+class LostWatchingProbeTest : public HungProbeTest,
+                              public ::testing::WithParamInterface<LostProbe> {};
+
+TEST_P(LostWatchingProbeTest, HealthyDriveIsToldWithinTwoSeconds) {
+    MemoryLetterStore store;
+    auto v = layerWith(DRAVIK_PROBE_PATH, store, 1000ms);
+    scan(*v);
+    const std::uint64_t before = healthyFree(*v);
+    ASSERT_GT(before, 0u);
+    v->setPeriod(1000ms);
+    pumpFor(*v, 300ms);
+    touchHang();
+    pumpFor(*v, 1500ms); // the hung drive's reading is stuck in the probe now
+
+    const pid_t lost = v->probePid();
+    ASSERT_EQ(::kill(lost, GetParam().signal), 0);
+    fillHealthy();
+    const auto t = Clock::now();
+    while (healthyFree(*v) == before && millisSince(t) < 5000)
+        pumpFor(*v, 10ms);
+    EXPECT_EQ(healthyFree(*v), before - 512 * 1024);
+    EXPECT_LT(millisSince(t), 2000) << "the new size came late";
+    EXPECT_NE(v->probePid(), lost);
+    EXPECT_FALSE(v->diskFreeSpace(letterOf(*v, hung_)));
+    const int threads = threadsOfProbe(v->probePid());
+    pumpFor(*v, 2500ms);
+    EXPECT_EQ(threadsOfProbe(v->probePid()), threads)
+        << "the drive stuck in the lost probe was read again by the new one";
+}
+
+INSTANTIATE_TEST_SUITE_P(ProbeTest, LostWatchingProbeTest,
+                         ::testing::Values(LostProbe{"Killed", SIGKILL},
+                                           LostProbe{"Stopped", SIGSTOP}),
+                         [](const auto &param) { return std::string(param.param.name); });
 
 // The client alone: which calls go out, and when.
 class ProbeClientTest : public HungMountTest {

@@ -1,6 +1,7 @@
 // The probe as the layer sees it on the wire: a healthy batch comes back in one write, with
 // its heartbeat's answer in front, a heartbeat is not held behind a call that hangs, and
-// later batches are read and answered while calls stay stuck.
+// later batches are read and answered while calls stay stuck. A watch is read at once and at
+// each period, and only what changed is written; a watched path that hangs is told so once.
 // The socket is a packet socket here, so that every write of the probe is a record of its own.
 #include "platform/volumes/ProbeProtocol.h"
 #include "tests/platform/volumes/MountFixtures.h"
@@ -9,6 +10,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 
 namespace dravik::volumes {
@@ -186,6 +188,98 @@ TEST_F(ProbeWireHang, LaterBatchesAreAnsweredWhileCallsStayStuck) {
     EXPECT_EQ(collect(probe, 1, 2s), std::vector<std::uint32_t>{42});
     probe.send({{51, probe::Kind::Heartbeat, {}}, {52, probe::Kind::StatVfs, healthy_}});
     EXPECT_EQ(collect(probe, 2, 1s), (std::vector<std::uint32_t>{51, 52}));
+}
+
+probe::Request watchOf(std::vector<std::string> paths, std::chrono::milliseconds period,
+                       std::chrono::milliseconds beat = 60s,
+                       std::chrono::milliseconds deadline = 300ms) {
+    return probe::watchRequest(probe::WatchList{period, deadline, beat, std::move(paths)});
+}
+
+// The readings among the next write's replies, as path and error.
+std::vector<std::pair<std::string, int>> readingsOf(const std::vector<probe::Reply> &replies) {
+    std::vector<std::pair<std::string, int>> readings;
+    for (const probe::Reply &r : replies)
+        if (r.kind == probe::Kind::Reading)
+            readings.emplace_back(r.path, r.error);
+    return readings;
+}
+
+using Readings = std::vector<std::pair<std::string, int>>;
+
+TEST_F(ProbeWireHang, WatchIsReadAtOnceThenOnlyWhatChangedIsWritten) {
+    ProbeOnWire probe;
+    ASSERT_TRUE(probe.running());
+    probe.send({watchOf({healthy_}, 100ms)});
+    const std::vector<probe::Reply> first = probe.nextWrite(1s);
+    ASSERT_EQ(readingsOf(first), (Readings{{healthy_, 0}})) << "not read at once";
+    EXPECT_EQ(first[0].totalBlocks * first[0].fragmentSize, 2u * 1024 * 1024);
+
+    EXPECT_TRUE(probe.nextWrite(600ms).empty()) << "an unchanged drive was written about";
+
+    std::ofstream(healthy_ + "/filler") << std::string(256 * 1024, 'x');
+    const auto changedAt = Clock::now();
+    const std::vector<probe::Reply> changed = probe.nextWrite(1s);
+    ASSERT_EQ(readingsOf(changed), (Readings{{healthy_, 0}}));
+    EXPECT_LT(millisSince(changedAt), 300) << "not told within the period";
+    EXPECT_LT(changed[0].availableBlocks, first[0].availableBlocks);
+
+    // Period zero: nothing is read; a new period: read at once.
+    probe.send({watchOf({healthy_}, 0ms)});
+    std::filesystem::remove(healthy_ + "/filler");
+    EXPECT_TRUE(probe.nextWrite(600ms).empty()) << "read with the period at zero";
+    probe.send({watchOf({healthy_}, 1h)});
+    EXPECT_EQ(readingsOf(probe.nextWrite(1s)), (Readings{{healthy_, 0}}))
+        << "the new period was not applied at once";
+
+    // A forgotten path is told at its next reading, changed or not.
+    probe.send({watchOf({healthy_}, 100ms)});
+    EXPECT_TRUE(probe.nextWrite(300ms).empty());
+    probe.send({{0, probe::Kind::Forget, healthy_}});
+    EXPECT_EQ(readingsOf(probe.nextWrite(1s)), (Readings{{healthy_, 0}}));
+}
+
+TEST_F(ProbeWireHang, WatchedPathThatHangsIsToldOnceAndNotReadAgainUntilItReturns) {
+    release(); // it answers at first
+    ProbeOnWire probe;
+    ASSERT_TRUE(probe.running());
+    probe.send({watchOf({hung_, healthy_}, 50ms)});
+    EXPECT_EQ(readingsOf(probe.nextWrite(1s)), (Readings{{hung_, 0}, {healthy_, 0}}));
+    const long threads = threadsOf(probe.pid());
+
+    test::writeFile(flag_, "");
+    const auto hungAt = Clock::now();
+    EXPECT_EQ(readingsOf(probe.nextWrite(2s)), (Readings{{hung_, ETIMEDOUT}}));
+    EXPECT_LT(millisSince(hungAt), 1000) << "told long after the deadline";
+    // Healthy drives are still read while it hangs; the hung one is not asked again.
+    std::ofstream(healthy_ + "/filler") << std::string(256 * 1024, 'x');
+    EXPECT_EQ(readingsOf(probe.nextWrite(1s)), (Readings{{healthy_, 0}}));
+    EXPECT_TRUE(probe.nextWrite(500ms).empty()) << "the hang was told again";
+    EXPECT_LE(threadsOf(probe.pid()), threads + 1) << "the hung path was read again";
+
+    release();
+    EXPECT_EQ(readingsOf(probe.nextWrite(2s)), (Readings{{hung_, 0}})) << "the return was not told";
+}
+
+TEST(ProbeWire, SilentWatchShowsItselfAliveEveryBeat) {
+    ProbeOnWire probe;
+    ASSERT_TRUE(probe.running());
+    probe.send({watchOf({"/nonexistent"}, 50ms, 300ms)});
+    EXPECT_EQ(readingsOf(probe.nextWrite(1s)), (Readings{{"/nonexistent", ENOENT}}));
+    int beats = 0;
+    const auto start = Clock::now();
+    while (millisSince(start) < 1000)
+        for (const probe::Reply &r : probe.nextWrite(100ms)) {
+            EXPECT_EQ(r.kind, probe::Kind::Heartbeat);
+            EXPECT_EQ(r.id, 0u);
+            ++beats;
+        }
+    EXPECT_GE(beats, 2);
+    EXPECT_LE(beats, 4);
+    // Period zero: no more heartbeats either.
+    probe.send({watchOf({"/nonexistent"}, 0ms, 300ms)});
+    (void)probe.nextWrite(100ms);
+    EXPECT_TRUE(probe.nextWrite(800ms).empty());
 }
 
 } // namespace

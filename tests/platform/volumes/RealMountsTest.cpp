@@ -561,7 +561,7 @@ TEST(ProbeTest, ProbeHoldsNothingOfTheProgram) {
     ASSERT_TRUE(v.diskFreeSpace('C'));
     const pid_t probe = v.probePid();
     std::vector<int> held;
-    int ownTimers = 0; // the probe's own watchdog timer is nothing of the program's
+    int ownTimers = 0; // the probe's watchdog, period and beat are nothing of the program's
     std::error_code ec;
     for (const auto &e :
          std::filesystem::directory_iterator("/proc/" + std::to_string(probe) + "/fd", ec)) {
@@ -573,7 +573,7 @@ TEST(ProbeTest, ProbeHoldsNothingOfTheProgram) {
     }
     std::sort(held.begin(), held.end());
     EXPECT_EQ(held, (std::vector<int>{0, 1, 2}));
-    EXPECT_LE(ownTimers, 1);
+    EXPECT_LE(ownTimers, 3);
     EXPECT_EQ(probeDescriptor(probe, 0).rfind("socket:", 0), 0u) << probeDescriptor(probe, 0);
     EXPECT_EQ(probeDescriptor(probe, 1), "/dev/null");
     EXPECT_EQ(probeDescriptor(probe, 2), "/dev/null");
