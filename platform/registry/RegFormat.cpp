@@ -89,16 +89,6 @@ bool continues(std::string_view data) {
     return !trimRight(lastLine).empty() && trimRight(lastLine).back() == '\\';
 }
 
-// Appends lines kept verbatim. The reader takes a carriage return before a line feed as part
-// of the line end, so a line that itself ends in one gets another.
-void appendVerbatim(std::string &out, std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && i > 0 && text[i - 1] == '\r')
-            out += '\r';
-        out += text[i];
-    }
-}
-
 class LineReader {
 public:
     explicit LineReader(std::string_view text) : text_(text) {}
@@ -260,34 +250,134 @@ ParseResult parseRegText(std::string_view text) {
     return Parser(text).run();
 }
 
-std::string formatRegText(const RegDocument &document) {
-    std::string out;
-    out.append(kRegHeader).append("\n\n");
+namespace {
+
+// Gathers the text and hands it on whenever a megabyte has come together.
+class RegTextWriter {
+public:
+    explicit RegTextWriter(const RegTextSink &sink) : sink_(sink) {
+        buffer_.reserve(kPiece + kSlice);
+    }
+
+    void append(std::string_view text) {
+        while (!text.empty()) {
+            const std::string_view slice = text.substr(0, kSlice);
+            buffer_.append(slice);
+            text.remove_prefix(slice.size());
+            handOnIfFull();
+        }
+    }
+    void append(char c) {
+        buffer_ += c;
+        handOnIfFull();
+    }
+
+    // Writes a quoted text's inside with its escapes.
+    void appendEscaped(std::string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            switch (text[i]) {
+            case '\\':
+                buffer_ += "\\\\";
+                break;
+            case '"':
+                buffer_ += "\\\"";
+                break;
+            case '\n':
+                buffer_ += "\\n";
+                break;
+            case '\r':
+                buffer_ += "\\r";
+                break;
+            case '\0':
+                buffer_ += "\\0";
+                break;
+            default:
+                buffer_ += text[i];
+            }
+            if ((i & (kSlice - 1)) == kSlice - 1)
+                handOnIfFull();
+        }
+        handOnIfFull();
+    }
+
+    // Appends lines kept verbatim. The reader takes a carriage return before a line feed as
+    // part of the line end, so a line that itself ends in one gets another.
+    void appendVerbatim(std::string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\n' && i > 0 && text[i - 1] == '\r')
+                buffer_ += '\r';
+            buffer_ += text[i];
+            if ((i & (kSlice - 1)) == kSlice - 1)
+                handOnIfFull();
+        }
+        handOnIfFull();
+    }
+
+    void finish() {
+        if (!buffer_.empty())
+            sink_(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    static constexpr std::size_t kSlice = std::size_t{1} << 16; // a power of two
+
+    void handOnIfFull() {
+        if (buffer_.size() < kPiece)
+            return;
+        sink_(buffer_);
+        buffer_.clear();
+    }
+
+    const RegTextSink &sink_;
+    std::string buffer_;
+};
+
+} // namespace
+
+void formatRegText(const RegDocument &document, const RegTextSink &sink) {
+    RegTextWriter out(sink);
+    out.append(kRegHeader);
+    out.append("\n\n");
     for (const RegKey &key : document.keys()) {
-        appendVerbatim(out, key.comments);
-        out.append("[").append(key.path).append("]\n");
+        out.appendVerbatim(key.comments);
+        out.append('[');
+        out.append(key.path);
+        out.append("]\n");
         for (const RegValue &value : key.values) {
-            appendVerbatim(out, value.comments);
-            if (value.name.empty())
-                out += '@';
-            else
-                out.append("\"").append(escapeRegString(value.name)).append("\"");
-            out += '=';
-            if (value.isString) {
-                out.append("\"").append(escapeRegString(value.data)).append("\"\n");
+            out.appendVerbatim(value.comments);
+            if (value.name.empty()) {
+                out.append('@');
             } else {
-                appendVerbatim(out, value.data);
+                out.append('"');
+                out.appendEscaped(value.name);
+                out.append('"');
+            }
+            out.append('=');
+            if (value.isString) {
+                out.append('"');
+                out.appendEscaped(value.data);
+                out.append("\"\n");
+            } else {
+                out.appendVerbatim(value.data);
                 if (value.data.ends_with('\r'))
-                    out += '\r';
-                out += '\n';
+                    out.append('\r');
+                out.append('\n');
                 if (continues(value.data))
-                    out += '\n'; // or the next value would be read as part of this one
+                    out.append('\n'); // or the next value would be read as part of this one
             }
         }
-        out += '\n';
+        out.append('\n');
     }
-    appendVerbatim(out, document.trailingComments);
-    return out;
+    out.appendVerbatim(document.trailingComments);
+    out.finish();
+}
+
+std::string formatRegText(const RegDocument &document) {
+    std::string text;
+    formatRegText(document, [&text](std::string_view piece) { text.append(piece); });
+    return text;
 }
 
 } // namespace dravik::registry

@@ -10,6 +10,7 @@
 #include "platform/registry/RegDocument.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,12 @@ struct ParseResult {
 
 // An empty or blank text is an empty store.
 ParseResult parseRegText(std::string_view text);
+
+// Takes the formatted text piece by piece, in order.
+using RegTextSink = std::function<void(std::string_view)>;
+// Hands the text to sink in pieces of about a megabyte: a store of tens of megabytes is never
+// held whole as text. The pieces joined are formatRegText's result.
+void formatRegText(const RegDocument &document, const RegTextSink &sink);
 std::string formatRegText(const RegDocument &document);
 
 std::string escapeRegString(std::string_view text);

@@ -30,11 +30,24 @@ void applyChange(const Change &change, RegDocument &doc) {
     }
 }
 
+void ContentStamper::add(std::string_view bytes) {
+    // Two unrelated hashes of the bytes (FNV-1a and a polynomial one), computed side by side.
+    std::uint64_t fnv = fnv_;
+    std::uint64_t poly = poly_;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        fnv = (fnv ^ byte) * 1099511628211ull;
+        poly = (poly + byte + 1) * 0x9E3779B97F4A7C15ull;
+    }
+    fnv_ = fnv;
+    poly_ = poly;
+    size_ += bytes.size();
+}
+
 ContentStamp stampOf(std::string_view bytes) {
-    std::uint64_t fnv = 14695981039346656037ull;
-    for (const char c : bytes)
-        fnv = (fnv ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    return ContentStamp{bytes.size(), fnv, std::hash<std::string_view>{}(bytes)};
+    ContentStamper stamper;
+    stamper.add(bytes);
+    return stamper.stamp();
 }
 
 namespace {
@@ -301,14 +314,19 @@ void commitPending(const std::string &path, RegistryState &state,
         makeParentDirectories(file);
         StoreLock lock(file, lockWait);
         Sync(path, target, state, true).run();
-        const std::string bytes = formatRegText(state.doc.get());
-        const ContentStamp written = stampOf(bytes);
+        // The text is made twice rather than held whole: once for its stamp and, when it
+        // differs from the file's, once more straight into the new file.
+        const RegDocument &doc = state.doc.get();
+        ContentStamper stamper;
+        formatRegText(doc, [&stamper](std::string_view piece) { stamper.add(piece); });
+        const ContentStamp written = stamper.stamp();
         if (state.content == written) {
             // A save of what is stored already (the usual full save): no rewrite.
             syncStore(file);
         } else {
             // After the sync, identity is that of the file now in place, if there is one.
-            state.identity = replaceStore(file, bytes, state.identity);
+            state.identity = replaceStore(
+                file, [&doc](const StoreSink &sink) { formatRegText(doc, sink); }, state.identity);
             state.content = written;
             remember(file, *state.identity, written, state.doc);
         }

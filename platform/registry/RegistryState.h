@@ -34,8 +34,19 @@ void applyChange(const Change &change, RegDocument &doc);
 struct ContentStamp {
     std::size_t size = 0;
     std::uint64_t fnv = 0;
-    std::size_t hash = 0;
+    std::uint64_t poly = 0;
     bool operator==(const ContentStamp &) const = default;
+};
+// Builds the stamp of bytes given in pieces: the same as of the pieces joined.
+class ContentStamper {
+public:
+    void add(std::string_view bytes);
+    ContentStamp stamp() const { return ContentStamp{size_, fnv_, poly_}; }
+
+private:
+    std::size_t size_ = 0;
+    std::uint64_t fnv_ = 14695981039346656037ull;
+    std::uint64_t poly_ = 0;
 };
 ContentStamp stampOf(std::string_view bytes);
 

@@ -216,7 +216,8 @@ StoreSnapshot readStore(const std::string &path) {
     return snap;
 }
 
-FileIdentity replaceStore(const std::string &path, std::string_view bytes,
+FileIdentity replaceStore(const std::string &path,
+                          const std::function<void(const StoreSink &)> &produce,
                           const std::optional<FileIdentity> &replaced) {
     // A store its owner made read-only is not replaced behind their back.
     if (replaced && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
@@ -236,8 +237,21 @@ FileIdentity replaceStore(const std::string &path, std::string_view bytes,
     } else if (struct stat folder; ::stat(directoryOf(path).c_str(), &folder) == 0) {
         detail::giveToFolderOwner(fd, folder);
     }
-    if (error == 0)
-        error = writeAll(fd, bytes);
+    if (error == 0) {
+        // The first failed write ends the commit; nothing more is formatted for it.
+        struct WriteFailed {};
+        try {
+            produce([fd, &error](std::string_view piece) {
+                if ((error = writeAll(fd, piece)) != 0)
+                    throw WriteFailed{};
+            });
+        } catch (const WriteFailed &) {
+        } catch (...) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+            throw;
+        }
+    }
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (error == 0 && ::fstat(fd, &st) != 0)

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,7 +59,10 @@ std::string refusalOf(const std::string &path);
 // writers left. replaced: the file being replaced, whose owner, group and mode the new one
 // keeps where this process may give them (one this process may not write is refused, as
 // writing it in place would be); a new store is for its owner only.
-FileIdentity replaceStore(const std::string &path, std::string_view bytes,
+// produce hands the new content to its sink in pieces, so that it need not be held whole.
+using StoreSink = std::function<void(std::string_view)>;
+FileIdentity replaceStore(const std::string &path,
+                          const std::function<void(const StoreSink &)> &produce,
                           const std::optional<FileIdentity> &replaced);
 
 // Makes the file already in place durable, for a commit that would write the same bytes.

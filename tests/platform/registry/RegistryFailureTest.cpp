@@ -125,6 +125,36 @@ TEST_F(RegistryFailure, AFullDiskRefusesTheWriteAndKeepsThePreviousFile) {
     EXPECT_EQ(report.at("bigSize"), "30000");
 }
 
+// A save of megabytes goes to the file in pieces: the disk filling up after some of them have
+// been written refuses the save as a whole.
+TEST_F(RegistryFailure, ADiskFillingUpPartWayThroughALargeSaveKeepsThePreviousFile) {
+    if (const std::string why = privateMountsUnavailable(); !why.empty())
+        GTEST_SKIP() << why;
+    const Report report = runInChild([this](Report &out) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=3m") != 0)
+            throw std::runtime_error(std::string("tmpfs: ") + std::strerror(errno));
+        seedStore();
+        out["seeded"] = seeded_;
+
+        Registry reg;
+        require(reg.openKey(kMainKey, false), "the main key opens");
+        reg.writeString("Big", std::string(6 * 1024 * 1024, 'b'));
+        out["error"] = errorOf([&] { reg.closeKey(); });
+        out["after"] = readBytes(store_);
+        std::string left;
+        for (const auto &entry : std::filesystem::directory_iterator(dir_))
+            if (entry.path().string() != store_ && !entry.path().string().ends_with(".lock"))
+                left += entry.path().filename().string() + " ";
+        out["left"] = left;
+    });
+    ASSERT_EQ(report.count("exception"), 0u) << report.at("exception");
+    EXPECT_THAT(report.at("error"), HasSubstr("No space left on device"));
+    EXPECT_EQ(report.at("after"), report.at("seeded"));
+    EXPECT_EQ(report.at("left"), "");
+}
+
 struct CorruptCase {
     const char *what;
     std::string bytes;

@@ -2,9 +2,12 @@
 // back exactly what was saved, and what was read and written unchanged keeps every byte.
 #include "tests/platform/registry/StoreFixture.h"
 
+#include "platform/registry/RegFormat.h"
 #include "platform/registry/Registry.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace dravik::registry::test {
 namespace {
@@ -81,6 +84,33 @@ TEST_F(RegistryFormat, EverySaveReadsBackWhateverTheFileHeldBefore) {
         save("UpdateTime", "");
         EXPECT_EQ(readBytes(store_), settled);
     }
+}
+
+// A text of megabytes is handed on in pieces of bounded size, escapes falling across their
+// edges, and the pieces joined are the very bytes the store holds.
+TEST(RegistryTextPieces, ALargeTextComesInBoundedPiecesThatJoinToTheWholeText) {
+    std::string label;
+    for (int i = 0; label.size() < 5 * 1024 * 1024; ++i)
+        label += i % 7 == 0 ? "a\\\"\\n" : "\xc3\xa9" "bcdefg";
+    const std::string text = "Windows Registry Editor Version 5.00\n\n"
+                             "[HKEY_LOCAL_MACHINE\\Software\\D]\n"
+                             "\"Label\"=\"" +
+                             label + "\"\n\"Blob\"=hex:" + std::string(3 * 1024 * 1024, '0') +
+                             "\n\n; last words\n";
+    const ParseResult parsed = parseRegText(text);
+    ASSERT_FALSE(parsed.error);
+    std::string joined;
+    std::size_t largest = 0;
+    int pieces = 0;
+    formatRegText(parsed.document, [&](std::string_view piece) {
+        joined.append(piece);
+        largest = std::max(largest, piece.size());
+        ++pieces;
+    });
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(joined, formatRegText(parsed.document));
+    EXPECT_GE(pieces, 7);
+    EXPECT_LE(largest, std::size_t{1200} * 1024);
 }
 
 } // namespace
