@@ -84,6 +84,15 @@ RegDocument &SharedDocument::edit() {
 
 namespace {
 
+// The document kept for the file is stale once the file is read anew: let it go before the
+// new one is parsed, or a store near the cap would be held twice.
+void forgetLast(const std::string &file) {
+    LastDocument &last = lastDocument();
+    std::lock_guard lock(last.mutex);
+    if (last.file == file)
+        last.doc.reset();
+}
+
 void remember(const std::string &file, const FileIdentity &identity, const ContentStamp &content,
               const SharedDocument &doc) {
     LastDocument &last = lastDocument();
@@ -153,7 +162,7 @@ public:
             }
             if (stamp && snap.identity && takeLast(*snap.identity, &*stamp))
                 return;
-            if (load(snap))
+            if (load(snap, stamp))
                 break;
             if (attempt == 3) {
                 if (holdsLock_)
@@ -199,16 +208,19 @@ private:
 
     // Makes state.doc the snapshot's content. False when the file was replaced while it was
     // being set aside.
-    bool load(StoreSnapshot &snap) {
+    bool load(StoreSnapshot &snap, const std::optional<ContentStamp> &stamp) {
         startEmpty(snap.identity);
+        forgetLast(file_);
         switch (snap.state) {
         case StoreSnapshot::State::Missing:
             break;
         case StoreSnapshot::State::Read:
             if (ParseResult parsed = parseRegText(snap.bytes); !parsed.error) {
+                // The bytes are done with: not held beside the document from here on.
+                std::string().swap(snap.bytes);
                 state_.doc =
                     SharedDocument(std::make_shared<RegDocument>(std::move(parsed.document)));
-                state_.content = stampOf(snap.bytes);
+                state_.content = stamp;
                 remember(file_, *snap.identity, *state_.content, state_.doc);
             } else {
                 // What parsed before the bad line is used; the file itself is kept whole.

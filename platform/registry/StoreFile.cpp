@@ -180,12 +180,15 @@ StoreSnapshot readStore(const std::string &path) {
         return snap;
     } else {
         snap.identity = identityOf(st);
-        snap.bytes.reserve(static_cast<std::size_t>(st.st_size));
+        // One byte more for the read that finds the end: reading past the room reserved would
+        // move the whole file to a buffer of twice its size.
+        snap.bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
         // One byte beyond the limit tells a file that grew while it was read.
         const std::size_t limit = static_cast<std::size_t>(kMaxStoreSize) + 1;
         while (snap.bytes.size() < limit) {
             const std::size_t old = snap.bytes.size();
-            const std::size_t chunk = std::min<std::size_t>(limit - old, 1 << 20);
+            const std::size_t room = std::max<std::size_t>(snap.bytes.capacity() - old, 1);
+            const std::size_t chunk = std::min({limit - old, std::size_t{1} << 20, room});
             snap.bytes.resize(old + chunk);
             const ssize_t n = ::read(fd, snap.bytes.data() + old, chunk);
             const int readError = n < 0 ? errno : 0;
