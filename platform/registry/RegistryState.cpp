@@ -145,6 +145,22 @@ public:
             if (now && takeLast(*now, nullptr))
                 return;
         }
+        if (holdsLock_) {
+            // A writer that finds the file as it knows it need not hold its bytes beside the
+            // document: they are read in pieces for their stamp first.
+            ContentStamper stamper;
+            const auto identity = readStoreInPieces(
+                file_, [&stamper](std::string_view piece) { stamper.add(piece); });
+            if (identity) {
+                const ContentStamp stamp = stamper.stamp();
+                if (state_.synced && !state_.fileUnusable && state_.content == stamp) {
+                    state_.identity = identity;
+                    return;
+                }
+                if (takeLast(*identity, &stamp))
+                    return;
+            }
+        }
         // A file replaced while it was being set aside is read again: the lock holder would
         // otherwise write over the replacement.
         for (int attempt = 1;; ++attempt) {

@@ -219,6 +219,35 @@ StoreSnapshot readStore(const std::string &path) {
     return snap;
 }
 
+std::optional<FileIdentity> readStoreInPieces(const std::string &path,
+                                              const std::function<void(std::string_view)> &piece) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !refusalFor(st).empty())
+        return std::nullopt;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<FileIdentity> identity;
+    if (::fstat(fd, &st) == 0 && refusalFor(st).empty())
+        identity = identityOf(st);
+    std::string buffer(std::size_t{1} << 20, '\0');
+    std::size_t total = 0;
+    while (identity) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 ||
+            (total += static_cast<std::size_t>(n)) > static_cast<std::size_t>(kMaxStoreSize))
+            identity.reset();
+        else if (n == 0)
+            break;
+        else
+            piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    }
+    ::close(fd);
+    return identity;
+}
+
 FileIdentity replaceStore(const std::string &path,
                           const std::function<void(const StoreSink &)> &produce,
                           const std::optional<FileIdentity> &replaced) {

@@ -49,6 +49,12 @@ std::optional<FileIdentity> statStore(const std::string &path);
 // Never blocks: a FIFO or device is refused after a look, without being opened.
 StoreSnapshot readStore(const std::string &path);
 
+// Reads a plain file of a size that may be read, handing its bytes to piece as they come
+// without holding them, for a writer that only needs to know whether the file is as it was.
+// Gives its identity, or nullopt when readStore would not give State::Read.
+std::optional<FileIdentity> readStoreInPieces(const std::string &path,
+                                              const std::function<void(std::string_view)> &piece);
+
 // Why a save must not replace what is at path (as for Refused), or "" for no file or a
 // plain file of a size that may be read.
 std::string refusalOf(const std::string &path);
