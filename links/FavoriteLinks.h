@@ -69,7 +69,7 @@ private:
     void openFavorite(const QByteArray &folder);
 
     FavoriteLinksServices s_;
-    FavoriteRows *rows_ = nullptr; // the Remove Link list's rows
+    FavoriteRows *rows_ = nullptr;          // the Remove Link list's rows
     std::unique_ptr<QueuedSaves> ownSaves_; // when no queue was given
     AddLinkPanel add_;
     RemoveLinkPanel remove_;

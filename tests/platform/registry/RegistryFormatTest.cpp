@@ -91,7 +91,9 @@ TEST_F(RegistryFormat, EverySaveReadsBackWhateverTheFileHeldBefore) {
 TEST(RegistryTextPieces, ALargeTextComesInBoundedPiecesThatJoinToTheWholeText) {
     std::string label;
     for (int i = 0; label.size() < 5 * 1024 * 1024; ++i)
-        label += i % 7 == 0 ? "a\\\"\\n" : "\xc3\xa9" "bcdefg";
+        label += i % 7 == 0 ? "a\\\"\\n"
+                            : "\xc3\xa9"
+                              "bcdefg";
     const std::string text = "Windows Registry Editor Version 5.00\n\n"
                              "[HKEY_LOCAL_MACHINE\\Software\\D]\n"
                              "\"Label\"=\"" +

@@ -5,9 +5,9 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
-using dravik::FrameworkLabel;
 using dravik::defaultWindowFontFamilies;
 using dravik::fittedToWidth;
+using dravik::FrameworkLabel;
 using dravik::inkRight;
 using dravik::setWindowFontFamilies;
 using dravik::windowFont;

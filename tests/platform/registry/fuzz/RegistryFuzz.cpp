@@ -80,7 +80,8 @@ bool addressable(const RegKey &key, RootKey &root, std::string &below) {
     else
         return false;
     below = cut == std::string::npos ? std::string() : key.path.substr(cut + 1);
-    return !below.empty() && below.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+    return !below.empty() &&
+           below.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 
 void checkStore(std::string_view text, const RegDocument &doc) {
@@ -103,8 +104,8 @@ void checkStore(std::string_view text, const RegDocument &doc) {
         }
     if (!target)
         key = "Software\\Olmesta Corporation\\Dravik";
-    const std::string replaced = target && !target->values.empty() ? target->values.front().name
-                                                                   : std::string("Replaced");
+    const std::string replaced =
+        target && !target->values.empty() ? target->values.front().name : std::string("Replaced");
     try {
         Registry reg(path, root);
         require(reg.openKey(key, true), "the key opens");
