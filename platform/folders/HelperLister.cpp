@@ -1,10 +1,10 @@
 #include "platform/folders/HelperLister.h"
 
 #include "platform/folders/ListerProtocol.h"
+#include "platform/process/HelperProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -60,46 +60,18 @@ HelperLister::~HelperLister() {
 }
 
 bool HelperLister::start() {
-    int sv[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
-        return false;
-    ::fcntl(sv[0], F_SETFL, ::fcntl(sv[0], F_GETFL) | O_NONBLOCK);
-
-    // The helper gets the socket as descriptor 0, /dev/null for output, and nothing else.
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigaddset(&defaults, SIGCHLD);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    char *argv[] = {const_cast<char *>("dravik-lister"), nullptr};
-    char *envp[] = {nullptr};
-    pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, helperPath_.c_str(), &actions, &attr, argv, envp);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    ::close(sv[1]);
-    if (rc != 0) {
-        ::close(sv[0]);
+    process::Helper helper;
+    if (const int rc = process::startHelper(helperPath_, "dravik-lister", helper); rc != 0) {
         errno = rc;
         return false;
     }
+    const int fd = helper.fd;
+    const pid_t pid = helper.pid;
     epoll_event ev{};
     ev.events = EPOLLIN;
-    ev.data.fd = sv[0];
-    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, sv[0], &ev);
-    live_ = Live{pid, sv[0]};
+    ev.data.fd = fd;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev);
+    live_ = Live{pid, fd};
     return true;
 }
 

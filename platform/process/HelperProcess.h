@@ -1,0 +1,18 @@
+#pragma once
+// Starts one of the program's helpers (the drive probe, the folder lister) holding nothing of
+// the program's: a stream socket as its descriptor 0, /dev/null for its output, no other
+// descriptor (no display connection, no lock file, no store), every signal at its default and
+// unblocked, an empty environment.
+#include <string>
+
+namespace dravik::process {
+
+struct Helper {
+    int pid = -1;
+    int fd = -1; // the program's end of the socket: non-blocking, closed on exec
+};
+
+// 0 and the helper started, or the errno of what failed (nothing is left open then).
+int startHelper(const std::string &path, const char *name, Helper &out);
+
+} // namespace dravik::process
