@@ -29,14 +29,7 @@ constexpr std::chrono::milliseconds kLongestReapCheck{10000};
 
 } // namespace
 
-std::string defaultListerPath() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return "dravik-lister";
-    std::string exe(buf, static_cast<size_t>(n));
-    return exe.substr(0, exe.rfind('/') + 1) + "dravik-lister";
-}
+std::string defaultListerPath() { return process::helperBeside("dravik-lister"); }
 
 HelperLister::HelperLister(std::string helperPath, Options options)
     : helperPath_(helperPath.empty() ? defaultListerPath() : std::move(helperPath)),

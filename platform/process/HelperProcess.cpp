@@ -1,6 +1,7 @@
 #include "platform/process/HelperProcess.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
@@ -8,6 +9,15 @@
 #include <unistd.h>
 
 namespace dravik::process {
+
+std::string helperBeside(const char *name) {
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0)
+        return name;
+    const std::string exe(buf, static_cast<size_t>(n));
+    return exe.substr(0, exe.rfind('/') + 1) + name;
+}
 
 int startHelper(const std::string &path, const char *name, Helper &out) {
     int sv[2];

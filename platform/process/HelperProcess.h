@@ -12,6 +12,10 @@ struct Helper {
     int fd = -1; // the program's end of the socket: non-blocking, closed on exec
 };
 
+// The helper of that name beside the running program, where the program always looks for its
+// helpers; the bare name when the program's own path cannot be read.
+std::string helperBeside(const char *name);
+
 // 0 and the helper started, or the errno of what failed (nothing is left open then).
 int startHelper(const std::string &path, const char *name, Helper &out);
 

@@ -45,14 +45,7 @@ std::string howItEnded(int status) {
 
 } // namespace
 
-std::string defaultProbePath() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0)
-        return "dravik-probe";
-    std::string exe(buf, static_cast<size_t>(n));
-    return exe.substr(0, exe.rfind('/') + 1) + "dravik-probe";
-}
+std::string defaultProbePath() { return process::helperBeside("dravik-probe"); }
 
 ProbeClient::ProbeClient(std::string probePath, Options options)
     : probePath_(std::move(probePath)), options_(options), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {}
