@@ -16,11 +16,16 @@ inline std::uint64_t bytesOfBlocks(std::uint64_t blocks, std::uint64_t blockSize
     return bytes;
 }
 
-inline FreeSpace spaceOfBlocks(std::uint64_t availableBlocks, std::uint64_t fragmentSize,
-                               std::uint64_t totalBlocks) {
+// The reserve (free blocks only root may use) lies between what the user may write and the
+// total, so the three always add up however the file system reports them.
+inline FreeSpace spaceOfBlocks(std::uint64_t availableBlocks, std::uint64_t freeBlocks,
+                               std::uint64_t fragmentSize, std::uint64_t totalBlocks) {
     const std::uint64_t total = bytesOfBlocks(totalBlocks, fragmentSize);
-    const std::uint64_t available = bytesOfBlocks(availableBlocks, fragmentSize);
-    return FreeSpace{available < total ? available : total, total};
+    std::uint64_t available = bytesOfBlocks(availableBlocks, fragmentSize);
+    std::uint64_t unreserved = bytesOfBlocks(freeBlocks, fragmentSize);
+    available = available < total ? available : total;
+    unreserved = unreserved < available ? available : (unreserved < total ? unreserved : total);
+    return FreeSpace{available, total, unreserved};
 }
 
 } // namespace dravik::volumes

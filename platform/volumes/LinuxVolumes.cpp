@@ -169,8 +169,8 @@ void LinuxVolumes::tellAtNextReading(char letter) {
 void LinuxVolumes::takeReadings(std::array<bool, 24> &changed) {
     for (const probe::Reply &r : probe_.takeReadings()) {
         const std::optional<FreeSpace> space =
-            r.error == 0 ? std::optional<FreeSpace>(
-                               spaceOfBlocks(r.availableBlocks, r.fragmentSize, r.totalBlocks))
+            r.error == 0 ? std::optional<FreeSpace>(spaceOfBlocks(r.availableBlocks, r.freeBlocks,
+                                                                  r.fragmentSize, r.totalBlocks))
                          : std::nullopt;
         for (size_t i = 0; i < found_.size(); ++i) {
             Drive &d = found_[i];
@@ -398,8 +398,8 @@ std::vector<char> LinuxVolumes::takeAnswers() {
                        d.candidate.mountPoint == s.call.path) {
                 d.spacePending = false;
                 if (s.reply && s.reply->error == 0)
-                    d.space = spaceOfBlocks(s.reply->availableBlocks, s.reply->fragmentSize,
-                                            s.reply->totalBlocks);
+                    d.space = spaceOfBlocks(s.reply->availableBlocks, s.reply->freeBlocks,
+                                            s.reply->fragmentSize, s.reply->totalBlocks);
             }
         }
     }

@@ -2,11 +2,12 @@
 // The wire format between the layer and dravik-probe, over one stream socket.
 //   request:  u32 id, u8 kind, u32 length, path bytes
 //   reply:    u32 id, u8 kind, i32 error (0 or an errno), then by kind
-//             StatVfs:    u64 f_bavail, u64 f_frsize, u64 f_blocks
+//             StatVfs:    u64 f_bavail, u64 f_bfree, u64 f_frsize, u64 f_blocks
 //             FileSystem: four strings (u32 length + bytes): label, type, uuid, partuuid
 //             Heartbeat:  nothing (answered touching no file system: at once when alone,
 //                         else with the answers to the calls after it, or when one is slow)
-//             Reading:    u64 f_bavail, u64 f_frsize, u64 f_blocks, then the path (a string)
+//             Reading:    u64 f_bavail, u64 f_bfree, u64 f_frsize, u64 f_blocks, then the
+//                         path (a string)
 // Besides answers to calls, the probe keeps a watch (a Watch request: the paths, the period,
 // the deadline and how often to show it is alive; its "path" holds them, see WatchList): it
 // reads every path at once and then at each period, and writes a Reading (id 0) for a path
@@ -47,6 +48,7 @@ struct Reply {
     Kind kind = Kind::StatVfs;
     std::int32_t error = 0;
     std::uint64_t availableBlocks = 0;
+    std::uint64_t freeBlocks = 0; // with the blocks only root may use
     std::uint64_t fragmentSize = 0;
     std::uint64_t totalBlocks = 0;
     std::string label, type, uuid, partUuid;
@@ -125,6 +127,7 @@ inline void encode(std::string &out, const Reply &r) {
     put(out, r.error);
     if (r.kind == Kind::StatVfs) {
         put(out, r.availableBlocks);
+        put(out, r.freeBlocks);
         put(out, r.fragmentSize);
         put(out, r.totalBlocks);
     } else if (r.kind == Kind::FileSystem) {
@@ -134,6 +137,7 @@ inline void encode(std::string &out, const Reply &r) {
         putString(out, r.partUuid);
     } else if (r.kind == Kind::Reading) {
         put(out, r.availableBlocks);
+        put(out, r.freeBlocks);
         put(out, r.fragmentSize);
         put(out, r.totalBlocks);
         putString(out, r.path);
@@ -203,13 +207,15 @@ inline Decoded decode(const std::string &buf, size_t &pos, Reply &r) {
     if (!in.get(r.error))
         return Decoded::Incomplete;
     if (r.kind == Kind::StatVfs) {
-        if (!in.get(r.availableBlocks) || !in.get(r.fragmentSize) || !in.get(r.totalBlocks))
+        if (!in.get(r.availableBlocks) || !in.get(r.freeBlocks) || !in.get(r.fragmentSize) ||
+            !in.get(r.totalBlocks))
             return Decoded::Incomplete;
     } else if (r.kind == Kind::FileSystem && (!in.getString(r.label) || !in.getString(r.type) ||
                                               !in.getString(r.uuid) || !in.getString(r.partUuid))) {
         return in.invalid() ? Decoded::Invalid : Decoded::Incomplete;
-    } else if (r.kind == Kind::Reading && (!in.get(r.availableBlocks) || !in.get(r.fragmentSize) ||
-                                           !in.get(r.totalBlocks) || !in.getString(r.path))) {
+    } else if (r.kind == Kind::Reading &&
+               (!in.get(r.availableBlocks) || !in.get(r.freeBlocks) || !in.get(r.fragmentSize) ||
+                !in.get(r.totalBlocks) || !in.getString(r.path))) {
         return in.invalid() ? Decoded::Invalid : Decoded::Incomplete;
     }
     pos = in.position();

@@ -30,6 +30,9 @@ struct VolumeInformation {
 struct FreeSpace {
     std::uint64_t freeBytes = 0; // what the user may still write
     std::uint64_t totalBytes = 0;
+    // Free with root's reserve: what df counts as not used. The layer never gives less than
+    // freeBytes; read it through max(freeBytes, freeForRootBytes) where it may come from elsewhere.
+    std::uint64_t freeForRootBytes = 0;
     bool operator==(const FreeSpace &) const = default;
 };
 

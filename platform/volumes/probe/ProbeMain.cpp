@@ -73,6 +73,7 @@ probe::Reply run(const probe::Request &req) {
             reply.error = errno;
         } else {
             reply.availableBlocks = st.f_bavail;
+            reply.freeBlocks = st.f_bfree;
             reply.fragmentSize = st.f_frsize;
             reply.totalBlocks = st.f_blocks;
         }
@@ -104,12 +105,12 @@ probe::Reply run(const probe::Request &req) {
 // What the probe last told of a watched path.
 struct Told {
     std::int32_t error = 0;
-    std::uint64_t available = 0, fragment = 0, total = 0;
+    std::uint64_t available = 0, free = 0, fragment = 0, total = 0;
     bool operator==(const Told &) const = default;
 };
 
 Told toldOf(const probe::Reply &r) {
-    return {r.error, r.availableBlocks, r.fragmentSize, r.totalBlocks};
+    return {r.error, r.availableBlocks, r.freeBlocks, r.fragmentSize, r.totalBlocks};
 }
 
 // One thread at a time, the leader, reads the socket and the watch's clock and makes the calls
@@ -364,6 +365,7 @@ private:
         r.kind = probe::Kind::Reading;
         r.error = t.error;
         r.availableBlocks = t.available;
+        r.freeBlocks = t.free;
         r.fragmentSize = t.fragment;
         r.totalBlocks = t.total;
         r.path = path;
