@@ -1,5 +1,6 @@
 // Dravik: free, used and total space of every drive in a see-through strip on the desktop.
 #include "app/CommandLine.h"
+#include "app/Translations.h"
 #include "app/Unit1.h"
 #include "platform/system/DisplayCheck.h"
 #include "platform/system/EndSignals.h"
@@ -73,6 +74,8 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(QStringLiteral("dravik"));
     // Hiding to the tray hides the last window; closing a message box then must not quit.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before the window: its texts are translated as its controls are made.
+    dravik::loadTranslations(app);
 
     dravik::TForm1Services services;
     services.volumes = dravik::volumes::makeLinuxVolumes();

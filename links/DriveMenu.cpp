@@ -5,6 +5,8 @@
 #include "model/DriveSlots.h"
 #include "strip/DriveRows.h"
 
+#include <QCoreApplication>
+
 namespace dravik {
 
 namespace {
@@ -18,7 +20,7 @@ QAction *makeItem(QMenu *menu, const QString &name, const QString &caption,
     if (caption == drive_menu::Separator) {
         item->setSeparator(true);
     } else {
-        item->setText(caption);
+        item->setText(QCoreApplication::translate("links", caption.toUtf8().constData()));
         item->setIconVisibleInMenu(false);
         QObject::connect(item, &QAction::triggered, item, [item, onClick] {
             if (onClick)
@@ -44,7 +46,8 @@ DriveMenu *buildDriveMenu(int slot, QWidget *form, const FolderLinks &links,
                           const MenuItemClick &onClick) {
     auto *menu = new DriveMenu(form);
     menu->setObjectName(rowName(row::Menu, slot));
-    menu->setAccessibleName(QStringLiteral("Menu of %1:").arg(QLatin1Char(driveLetter(slot))));
+    menu->setAccessibleName(
+        QCoreApplication::translate("links", "Menu of %1:").arg(QLatin1Char(driveLetter(slot))));
     const QString n = QString::number(slot);
     menu->addAction(makeItem(menu, QStringLiteral("minus_") + n, drive_menu::Separator, {}));
     menu->addAction(makeItem(menu, QStringLiteral("Add_Link_") + n, drive_menu::AddLink, onClick));

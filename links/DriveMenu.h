@@ -10,9 +10,9 @@ namespace dravik {
 
 // The captions of the commands; anything else but the separator is a folder path.
 namespace drive_menu {
-inline const QString AddLink = QStringLiteral("Add Link");
-inline const QString RemoveLink = QStringLiteral("Remove Link");
-inline const QString ChangeLabel = QStringLiteral("Change Label");
+inline const QString AddLink = QStringLiteral(QT_TRANSLATE_NOOP("links", "Add Link"));
+inline const QString RemoveLink = QStringLiteral(QT_TRANSLATE_NOOP("links", "Remove Link"));
+inline const QString ChangeLabel = QStringLiteral(QT_TRANSLATE_NOOP("links", "Change Label"));
 inline const QString Separator = QStringLiteral("-");
 } // namespace drive_menu
 

@@ -1,5 +1,6 @@
 #include "links/DriveMenuItems.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -99,9 +100,9 @@ void DriveMenuItems::fill() {
 
     if (paged()) {
         const qsizetype newer = first_, older = n - first_ - qsizetype(shown);
-        newer_->setText(QStringLiteral("\u25b2 %L1 newer").arg(newer));
+        newer_->setText(QCoreApplication::translate("links", "\u25b2 %L1 newer").arg(newer));
         newer_->setEnabled(newer > 0);
-        older_->setText(QStringLiteral("\u25bc %L1 older").arg(older));
+        older_->setText(QCoreApplication::translate("links", "\u25bc %L1 older").arg(older));
         older_->setEnabled(older > 0);
     }
 }

@@ -12,6 +12,7 @@
 
 #include "settings/QueuedSaves.h"
 
+#include <QCoreApplication>
 #include <QListView>
 #include <QPointer>
 
@@ -99,8 +100,10 @@ void FavoriteLinks::showAddLink(int slot) {
     folders->setDrive(root);
     if (root.isEmpty()) {
         // Nothing to choose from: say so where the folders would be, and add nothing.
-        auto *note = new QListWidgetItem(
-            QStringLiteral("Drive %1: is not ready.").arg(QLatin1Char(driveLetter(slot))), folders);
+        auto *note =
+            new QListWidgetItem(QCoreApplication::translate("links", "Drive %1: is not ready.")
+                                    .arg(QLatin1Char(driveLetter(slot))),
+                                folders);
         note->setFlags(Qt::NoItemFlags);
     }
     add_.SpeedButton5->setEnabled(!root.isEmpty());
@@ -121,7 +124,8 @@ void FavoriteLinks::openFavorite(const QByteArray &folder) {
     // Handed over as one file URL: blanks, quotes and leading dashes stay part of the path.
     // The window does not wait for the file manager; a failure it reports later is told then.
     const QString shown = shownFolder(folder);
-    const QString cannot = QStringLiteral("Dravik could not open the folder") + CR + shown;
+    const QString cannot =
+        QCoreApplication::translate("links", "Dravik could not open the folder") + CR + shown;
     QPointer<FavoriteLinks> self(this);
     const bool asked = s_.launcher->openFolder(folder, [self, cannot](const QString &why) {
         if (self)
@@ -143,9 +147,10 @@ void FavoriteLinks::SpeedButton5Click() {
 void FavoriteLinks::RecreateMenu(int slot, const QByteArray &folder) {
     FolderLinks &links = s_.model->links(slot);
     if (links.count(folder) > 1 &&
-        !s_.dialogs->askYesNo(QStringLiteral("Folder ") + CR + shownFolder(folder) + CR +
-                              QStringLiteral(" already added.") + CR +
-                              QStringLiteral("Continue adding?"))) {
+        !s_.dialogs->askYesNo(QCoreApplication::translate("links", "Folder ") + CR +
+                              shownFolder(folder) + CR +
+                              QCoreApplication::translate("links", " already added.") + CR +
+                              QCoreApplication::translate("links", "Continue adding?"))) {
         links.removeLast();
         return;
     }
@@ -172,9 +177,10 @@ void FavoriteLinks::SpeedButton7Click() {
     list->repaint();
     const QModelIndexList selected = selection->selectedRows();
     const int i = selected.isEmpty() ? -1 : selected.first().row();
-    if (i < 0 || !s_.dialogs->askYesNo(QStringLiteral("You want delete ") + CR +
-                                       shownFolder(rows_->folderAt(i)) + CR +
-                                       QStringLiteral("From Favorite Links?")))
+    if (i < 0 ||
+        !s_.dialogs->askYesNo(QCoreApplication::translate("links", "You want delete ") + CR +
+                              shownFolder(rows_->folderAt(i)) + CR +
+                              QCoreApplication::translate("links", "From Favorite Links?")))
         return;
     if (i >= rows_->rowCount())
         return; // the list changed meanwhile: touch nothing

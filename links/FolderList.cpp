@@ -2,6 +2,7 @@
 
 #include "platform/folders/FolderPaths.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QSocketNotifier>
@@ -18,7 +19,7 @@ using folders::ListingState;
 
 constexpr int FolderRole = Qt::UserRole;
 
-const QString NotResponding = QStringLiteral("not responding");
+const char *const NotResponding = QT_TRANSLATE_NOOP("links", "not responding");
 
 bool ended(ListingState s) {
     return s == ListingState::Listed || s == ListingState::Gone || s == ListingState::Failed;
@@ -198,9 +199,9 @@ void FolderList::fill(const std::string &highlight) {
     // What keeps the rest from showing.
     QString note;
     if (state_ == ListingState::NotResponding)
-        note = NotResponding;
+        note = QCoreApplication::translate("links", NotResponding);
     else if (state_ == ListingState::Failed)
-        note = QStringLiteral("cannot be read (%1)").arg(shown(problem_));
+        note = QCoreApplication::translate("links", "cannot be read (%1)").arg(shown(problem_));
     if (!note.isEmpty())
         addLine(note, depth + 1, QIcon())->setFlags(Qt::NoItemFlags);
 

@@ -8,6 +8,7 @@
 #include "platform/widgets/WindowFont.h"
 #include "strip/RowHandlers.h"
 
+#include <QCoreApplication>
 #include <QListView>
 #include <QListWidget>
 
@@ -57,7 +58,7 @@ RoundShape *makeShapes(Panel *panel, const char *shadowName, const char *faceNam
     face->setBrushColor(clBlue);
     face->setGeometry(0, 0, 233, 334);
     face->setAccessibleName(panel->accessibleName());
-    face->setHint(QStringLiteral("Drag to move the window"));
+    face->setHint(QCoreApplication::translate("links", "Drag to move the window"));
     bindDrag(face, drag);
     return face;
 }
@@ -126,54 +127,60 @@ int slotHeldBy(const FrameworkLabel *label) {
 AddLinkPanel buildAddLinkPanel(QWidget *form, QMenu *PopupMenu1, const RowHandlers &drag,
                                std::unique_ptr<folders::FolderLister> lister) {
     AddLinkPanel p;
-    p.Panel18 = makePanel(form, "Panel18", QStringLiteral("Add Link"));
+    p.Panel18 = makePanel(form, "Panel18", QCoreApplication::translate("links", "Add Link"));
     p.Shape1 = makeShapes(p.Panel18, "Shape2", "Shape1", drag);
-    makeTitle(p.Panel18, "Label8", "Label9", QStringLiteral("Add Folder to Favorite Links"),
-              {17, 5}, PopupMenu1, drag);
+    makeTitle(p.Panel18, "Label8", "Label9",
+              QCoreApplication::translate("links", "Add Folder to Favorite Links"), {17, 5},
+              PopupMenu1, drag);
 
     p.DirectoryListBox1 = new FolderList(std::move(lister), p.Panel18);
     p.DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
-    p.DirectoryListBox1->setAccessibleName(QStringLiteral("Folders"));
-    p.DirectoryListBox1->setAccessibleDescription(
-        QStringLiteral("Double click or Enter opens a folder; the open folder is the one added"));
+    p.DirectoryListBox1->setAccessibleName(QCoreApplication::translate("links", "Folders"));
+    p.DirectoryListBox1->setAccessibleDescription(QCoreApplication::translate(
+        "links", "Double click or Enter opens a folder; the open folder is the one added"));
     styleList(p.DirectoryListBox1, {8, 18, 217, 263}, 16, QStringLiteral("2px inset #808080"));
 
-    p.SpeedButton5 =
-        makeButton(p.Panel18, "SpeedButton5", "Label10", QStringLiteral("Add to Favorite Links"),
-                   {9, 287, 216, 17}, clLime,
-                   QStringLiteral("Adds the open folder to the drive's menu"), PopupMenu1, drag);
+    p.SpeedButton5 = makeButton(
+        p.Panel18, "SpeedButton5", "Label10",
+        QCoreApplication::translate("links", "Add to Favorite Links"), {9, 287, 216, 17}, clLime,
+        QCoreApplication::translate("links", "Adds the open folder to the drive's menu"),
+        PopupMenu1, drag);
     p.SpeedButton4 =
-        makeButton(p.Panel18, "SpeedButton4", "Label7", QStringLiteral("hide Add Link"),
-                   {61, 311, 121, 17}, clRed, QStringLiteral("Hides this panel"), PopupMenu1, drag);
+        makeButton(p.Panel18, "SpeedButton4", "Label7",
+                   QCoreApplication::translate("links", "hide Add Link"), {61, 311, 121, 17}, clRed,
+                   QCoreApplication::translate("links", "Hides this panel"), PopupMenu1, drag);
     p.Label11 = makeSlotLabel(p.Panel18, "Label11");
     return p;
 }
 
 RemoveLinkPanel buildRemoveLinkPanel(QWidget *form, QMenu *PopupMenu1, const RowHandlers &drag) {
     RemoveLinkPanel p;
-    p.Panel19 = makePanel(form, "Panel19", QStringLiteral("Remove Link"));
+    p.Panel19 = makePanel(form, "Panel19", QCoreApplication::translate("links", "Remove Link"));
     p.Shape4 = makeShapes(p.Panel19, "Shape3", "Shape4", drag);
-    makeTitle(p.Panel19, "Label13", "Label14", QStringLiteral("Remove Links from Favorite"),
-              {37, 5}, PopupMenu1, drag);
+    makeTitle(p.Panel19, "Label13", "Label14",
+              QCoreApplication::translate("links", "Remove Links from Favorite"), {37, 5},
+              PopupMenu1, drag);
 
     p.ListBox1 = new QListView(p.Panel19);
     p.ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    p.ListBox1->setAccessibleName(QStringLiteral("Favorite links"));
+    p.ListBox1->setAccessibleName(QCoreApplication::translate("links", "Favorite links"));
     p.ListBox1->setAccessibleDescription(
-        QStringLiteral("The drive's favourite folders, newest first"));
+        QCoreApplication::translate("links", "The drive's favourite folders, newest first"));
     p.ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     p.ListBox1->setUniformItemSizes(true);
     // A long path is cut at the edge, as the framework's list box does; its hint shows it whole.
     p.ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     styleList(p.ListBox1, {8, 24, 217, 257}, 13, QStringLiteral("1px solid #000000"));
 
-    p.SpeedButton7 = makeButton(p.Panel19, "SpeedButton7", "Label15", QStringLiteral("Remove Link"),
-                                {9, 287, 216, 17}, clLime,
-                                QStringLiteral("Removes the selected folder from the drive's menu"),
-                                PopupMenu1, drag);
-    p.SpeedButton6 =
-        makeButton(p.Panel19, "SpeedButton6", "Label12", QStringLiteral("hide Remove Links"),
-                   {61, 311, 121, 17}, clRed, QStringLiteral("Hides this panel"), PopupMenu1, drag);
+    p.SpeedButton7 = makeButton(
+        p.Panel19, "SpeedButton7", "Label15", QCoreApplication::translate("links", "Remove Link"),
+        {9, 287, 216, 17}, clLime,
+        QCoreApplication::translate("links", "Removes the selected folder from the drive's menu"),
+        PopupMenu1, drag);
+    p.SpeedButton6 = makeButton(
+        p.Panel19, "SpeedButton6", "Label12",
+        QCoreApplication::translate("links", "hide Remove Links"), {61, 311, 121, 17}, clRed,
+        QCoreApplication::translate("links", "Hides this panel"), PopupMenu1, drag);
     p.Label16 = makeSlotLabel(p.Panel19, "Label16");
     return p;
 }

@@ -5,6 +5,7 @@
 #include "settings/QueuedSaves.h"
 #include "settings/RegistryLayout.h"
 
+#include <QCoreApplication>
 #include <string>
 
 namespace dravik {
@@ -19,8 +20,11 @@ QString failureNotice(int slot, const QString &path, const QString &what) {
     const QString drive(QLatin1Char(driveLetter(slot)));
     const QString head =
         what.contains(path)
-            ? QStringLiteral("Dravik could not save the favourite folders of drive %1:").arg(drive)
-            : QStringLiteral("Dravik could not save the favourite folders of drive %1 (%2):")
+            ? QCoreApplication::translate(
+                  "links", "Dravik could not save the favourite folders of drive %1:")
+                  .arg(drive)
+            : QCoreApplication::translate(
+                  "links", "Dravik could not save the favourite folders of drive %1 (%2):")
                   .arg(drive, path);
     return head + QChar(u'\r') + what;
 }
@@ -42,7 +46,7 @@ void RewriteLinkValues(int slot, const FolderLinks &links, QueuedSaves &saves,
                        std::function<void(const LinkWrite &)> done) {
     if (slot < 1 || slot > DriveSlotCount) {
         if (done)
-            done({false, QStringLiteral("There is no drive %1.").arg(slot)});
+            done({false, QCoreApplication::translate("links", "There is no drive %1.").arg(slot)});
         return;
     }
     Registry reg(std::string(), RootKey::LocalMachine);

@@ -3,6 +3,7 @@
 #include "model/KeepNumberChars.h"
 #include "settings/SettingsRules.h"
 
+#include <QCoreApplication>
 #include <limits>
 
 namespace dravik {
@@ -25,10 +26,13 @@ PeriodEntry periodEntryFrom(const QString &typed) {
 
 QString refusedPeriodMessage(const PeriodEntry &entry, int runningIntervalMs) {
     const QString now = runningIntervalMs > 0
-                            ? QStringLiteral("The drives are still refreshed every %1 seconds.")
+                            ? QCoreApplication::translate(
+                                  "settings", "The drives are still refreshed every %1 seconds.")
                                   .arg(runningIntervalMs / 1000)
-                            : QStringLiteral("The drives are still not refreshed periodically.");
-    return QStringLiteral("'%1' is not a valid refresh period: give whole seconds, 0 or more.\r%2")
+                            : QCoreApplication::translate(
+                                  "settings", "The drives are still not refreshed periodically.");
+    return QCoreApplication::translate(
+               "settings", "'%1' is not a valid refresh period: give whole seconds, 0 or more.\r%2")
         .arg(entry.kept, now);
 }
 

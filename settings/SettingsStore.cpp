@@ -10,6 +10,7 @@
 #include "settings/StoredTexts.h"
 #include "settings/WindowTransparency.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -103,9 +104,10 @@ void SettingsStore::LoadSettings() {
     // The main key and the 24 drive keys, the missing ones made in one commit. Without them
     // this start cannot save, but the program still starts on what it can read, and every
     // later save tries again.
-    const QString keysHeadline = QStringLiteral("Dravik cannot create its settings keys");
-    const QString keysTail =
-        QStringLiteral("It goes on with the settings it could read and tries again at every save.");
+    const QString keysHeadline =
+        QCoreApplication::translate("settings", "Dravik cannot create its settings keys");
+    const QString keysTail = QCoreApplication::translate(
+        "settings", "It goes on with the settings it could read and tries again at every save.");
     loading_ = true;
     lastWriteWentThrough_ = true;
     try {
@@ -219,7 +221,8 @@ bool SettingsStore::finishSaves() {
 void SettingsStore::regist() {
     const SettingsModel &s = model_.settings;
     Registry reg(std::string(), RootKey::LocalMachine);
-    const QString headline = QStringLiteral("Dravik could not save its settings");
+    const QString headline =
+        QCoreApplication::translate("settings", "Dravik could not save its settings");
     try {
         // Everything goes to the disk in one commit: one rewrite of the file, not 25, and a
         // refused save leaves the file whole as it was.
@@ -261,8 +264,9 @@ void SettingsStore::SaveLinks(int slot, const QString &label) {
     if (slot < 1 || slot > DriveSlotCount)
         return;
     Registry reg(std::string(), RootKey::LocalMachine);
-    const QString headline = QStringLiteral("Dravik could not save the label of drive %1")
-                                 .arg(QLatin1Char(driveLetter(slot)));
+    const QString headline =
+        QCoreApplication::translate("settings", "Dravik could not save the label of drive %1")
+            .arg(QLatin1Char(driveLetter(slot)));
     try {
         reg.deferCommits();
         reg.openKey(layout::driveKey(slot), true);

@@ -10,6 +10,7 @@
 #include "settings/SettingsStore.h"
 #include "settings/SetupPanel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -154,7 +155,7 @@ void SetupActions::Panel20DblClick() { labelModeStep(); }
 // the left, and round again.
 void SetupActions::labelModeStep() {
     Panel *swatch = panel_.Panel20();
-    const bool labelled = swatch->caption() == QStringLiteral("label");
+    const bool labelled = swatch->caption() == QCoreApplication::translate("settings", "label");
     std::int32_t mode = 0;
     if (labelled && swatch->alignment() == Panel::Alignment::Left)
         mode = 1;

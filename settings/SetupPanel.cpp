@@ -3,6 +3,7 @@
 #include "model/AppModel.h"
 #include "model/UnitCaptions.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -35,7 +36,7 @@ Panel *makeButton(QWidget *parent, const char *name, int y, const QString &capti
 Panel *makeLegend(QWidget *holder, const char *name, int width, const char *caption, TColor color) {
     Panel *p = makePanel(holder, name, QRect(0, 0, width, holder->height()), color,
                          Panel::Bevel::LoweredInner);
-    p->setCaption(QString::fromLatin1(caption));
+    p->setCaption(QCoreApplication::translate("settings", caption));
     p->setFontColor(clBlack);
     p->setBold(true);
     return p;
@@ -73,13 +74,15 @@ SetupPanel::SetupPanel(QWidget *window) {
     setLabelMode(1);
 
     panel14_ = makePanel(panel7_, "Panel14", QRect(9, 147, LegendWidth, 14), clBlue);
-    panel12_ = makeLegend(panel14_, "Panel12", 108, "free space", clFuchsia);
-    panel13_ = makeLegend(panel14_, "Panel13", 109, "used space", clBlue);
+    panel12_ = makeLegend(panel14_, "Panel12", 108, QT_TRANSLATE_NOOP("settings", "free space"),
+                          clFuchsia);
+    panel13_ =
+        makeLegend(panel14_, "Panel13", 109, QT_TRANSLATE_NOOP("settings", "used space"), clBlue);
     setBarDirection(false);
 
     panel15_ = makeButton(panel7_, "Panel15", 165, unitCaption(1));
-    panel16_ = makeButton(panel7_, "Panel16", 183, QStringLiteral("Show"));
-    panel17_ = makeButton(panel7_, "Panel17", 201, QStringLiteral("Show"));
+    panel16_ = makeButton(panel7_, "Panel16", 183, QCoreApplication::translate("settings", "Show"));
+    panel17_ = makeButton(panel7_, "Panel17", 201, QCoreApplication::translate("settings", "Show"));
 
     texts_ = std::make_unique<SetupTexts>(panel7_, panel12_, panel13_);
     describeControls();
@@ -92,31 +95,46 @@ void SetupPanel::describeControls() {
         const char *name;
         const char *description;
     } controls[] = {
-        {panel5_, "Setup", "The settings of Dravik"},
-        {panel8_, "Free-space colour", "Click to pick the colour of the free part of the bars"},
-        {panel9_, "Used-space colour", "Click to pick the colour of the used part of the bars"},
-        {panel10_, "Digits colour", "Click to pick the colour of the free sizes"},
-        {panel11_, "Border colour", "Click to pick the colour of the bars' frames"},
-        {panel20_, "Label colour and placement",
-         "Click to pick the labels' colour; double-click or Ctrl+click to move the labels"},
-        {panel12_, "free space", "Click to swap the legend's order"},
-        {panel13_, "used space", "Click to swap the legend's order"},
-        {panel15_, "Size unit", "Click for the next unit"},
-        {panel16_, "Drive-type icons", "Click to show or hide the drive-type icons"},
-        {panel17_, "Usage bars", "Click to show or hide the usage bars"},
+        {panel5_, QT_TRANSLATE_NOOP("settings", "Setup"),
+         QT_TRANSLATE_NOOP("settings", "The settings of Dravik")},
+        {panel8_, QT_TRANSLATE_NOOP("settings", "Free-space colour"),
+         QT_TRANSLATE_NOOP("settings", "Click to pick the colour of the free part of the bars")},
+        {panel9_, QT_TRANSLATE_NOOP("settings", "Used-space colour"),
+         QT_TRANSLATE_NOOP("settings", "Click to pick the colour of the used part of the bars")},
+        {panel10_, QT_TRANSLATE_NOOP("settings", "Digits colour"),
+         QT_TRANSLATE_NOOP("settings", "Click to pick the colour of the free sizes")},
+        {panel11_, QT_TRANSLATE_NOOP("settings", "Border colour"),
+         QT_TRANSLATE_NOOP("settings", "Click to pick the colour of the bars' frames")},
+        {panel20_, QT_TRANSLATE_NOOP("settings", "Label colour and placement"),
+         QT_TRANSLATE_NOOP(
+             "settings",
+             "Click to pick the labels' colour; double-click or Ctrl+click to move the labels")},
+        {panel12_, QT_TRANSLATE_NOOP("settings", "free space"),
+         QT_TRANSLATE_NOOP("settings", "Click to swap the legend's order")},
+        {panel13_, QT_TRANSLATE_NOOP("settings", "used space"),
+         QT_TRANSLATE_NOOP("settings", "Click to swap the legend's order")},
+        {panel15_, QT_TRANSLATE_NOOP("settings", "Size unit"),
+         QT_TRANSLATE_NOOP("settings", "Click for the next unit")},
+        {panel16_, QT_TRANSLATE_NOOP("settings", "Drive-type icons"),
+         QT_TRANSLATE_NOOP("settings", "Click to show or hide the drive-type icons")},
+        {panel17_, QT_TRANSLATE_NOOP("settings", "Usage bars"),
+         QT_TRANSLATE_NOOP("settings", "Click to show or hide the usage bars")},
     };
     for (const auto &c : controls) {
-        c.control->setAccessibleName(QString::fromLatin1(c.name));
-        c.control->setAccessibleDescription(QString::fromLatin1(c.description));
+        c.control->setAccessibleName(QCoreApplication::translate("settings", c.name));
+        c.control->setAccessibleDescription(QCoreApplication::translate("settings", c.description));
     }
-    edit1_->setAccessibleName(QStringLiteral("Time period to update info, in seconds"));
-    edit1_->setAccessibleDescription(QStringLiteral("Enter applies the period"));
+    edit1_->setAccessibleName(
+        QCoreApplication::translate("settings", "Time period to update info, in seconds"));
+    edit1_->setAccessibleDescription(
+        QCoreApplication::translate("settings", "Enter applies the period"));
 }
 
 void SetupPanel::setUnit(int sizeUnit) { panel15_->setCaption(unitCaption(sizeUnit)); }
 
 void SetupPanel::setShowButton(Panel *button, bool on) {
-    button->setCaption(on ? QStringLiteral("Show") : QStringLiteral("Hide"));
+    button->setCaption(on ? QCoreApplication::translate("settings", "Show")
+                          : QCoreApplication::translate("settings", "Hide"));
     button->setColor(on ? clBlue : clRed);
 }
 
@@ -127,7 +145,7 @@ void SetupPanel::setShowBar(bool on) { setShowButton(panel17_, on); }
 void SetupPanel::setLabelMode(std::int32_t mode) {
     switch (mode) {
     case 2:
-        panel20_->setCaption(QStringLiteral("label"));
+        panel20_->setCaption(QCoreApplication::translate("settings", "label"));
         panel20_->setAlignment(Panel::Alignment::Left);
         break;
     case 3:
@@ -135,7 +153,7 @@ void SetupPanel::setLabelMode(std::int32_t mode) {
         panel20_->setAlignment(Panel::Alignment::Center);
         break;
     default:
-        panel20_->setCaption(QStringLiteral("label"));
+        panel20_->setCaption(QCoreApplication::translate("settings", "label"));
         panel20_->setAlignment(Panel::Alignment::Right);
         break;
     }

@@ -5,16 +5,18 @@
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/WindowFont.h"
 
+#include <QCoreApplication>
+
 namespace dravik {
 
 namespace {
 
 ShadowedText caption(QWidget *parent, const char *name, const char *text, QPoint at,
                      const char *description = nullptr) {
-    ShadowedText t =
-        addShadowedText(parent, QString::fromLatin1(name), QString::fromLatin1(text), at, clAqua);
+    ShadowedText t = addShadowedText(parent, QString::fromLatin1(name),
+                                     QCoreApplication::translate("settings", text), at, clAqua);
     if (description)
-        t.front->setAccessibleDescription(QString::fromLatin1(description));
+        t.front->setAccessibleDescription(QCoreApplication::translate("settings", description));
     return t;
 }
 
@@ -28,42 +30,56 @@ FrameworkLabel *limeLegendCaption(Panel *legend, const char *name) {
     label->setText(legend->caption());
     label->move((legend->width() - label->width()) / 2 - 1,
                 (legend->height() - label->height()) / 2 - 1);
-    label->setAccessibleDescription(QStringLiteral("Click to swap the legend's order"));
+    label->setAccessibleDescription(
+        QCoreApplication::translate("settings", "Click to swap the legend's order"));
     return label;
 }
 
 } // namespace
 
 SetupTexts::SetupTexts(QWidget *panel7, Panel *legend12, Panel *legend13) {
-    dateCaption = caption(panel7, "DateCaption", "Current Date:", {8, 4});
+    dateCaption =
+        caption(panel7, "DateCaption", QT_TRANSLATE_NOOP("settings", "Current Date:"), {8, 4});
     Label123 = addShadowedValue(panel7, QStringLiteral("Label123"),
                                 QString::fromLatin1(InitialDate), {156, 4}, 65, clYellow);
     Label123.shadow->setObjectName(QStringLiteral("Label124"));
-    timeCaption = caption(panel7, "TimeCaption", "Current Time:", {8, 20});
+    timeCaption =
+        caption(panel7, "TimeCaption", QT_TRANSLATE_NOOP("settings", "Current Time:"), {8, 20});
     Label127 = addShadowedValue(panel7, QStringLiteral("Label127"),
                                 QString::fromLatin1(InitialTime), {171, 20}, 51, clYellow);
     Label127.shadow->setObjectName(QStringLiteral("Label128"));
 
-    periodCaption = caption(panel7, "PeriodCaption", "Time period to update info:", {8, 37});
-    periodUnit = addShadowedText(panel7, QStringLiteral("PeriodUnit"), QStringLiteral("c."),
-                                 {210, 41}, clYellow);
-    periodUnit.front->setAccessibleDescription(QStringLiteral("seconds"));
+    periodCaption = caption(panel7, "PeriodCaption",
+                            QT_TRANSLATE_NOOP("settings", "Time period to update info:"), {8, 37});
+    periodUnit =
+        addShadowedText(panel7, QStringLiteral("PeriodUnit"),
+                        QCoreApplication::translate("settings", "c."), {210, 41}, clYellow);
+    periodUnit.front->setAccessibleDescription(QCoreApplication::translate("settings", "seconds"));
 
-    Label131 = caption(panel7, "Label131", "Color free percent:", {8, 56},
-                       "Click to bring back the default free-space colour");
-    Label133 = caption(panel7, "Label133", "Color used percent:", {8, 69},
-                       "Click to bring back the default used-space colour");
-    Label135 = caption(panel7, "Label135", "Color digits:", {8, 84},
-                       "Click to bring back the default digits colour");
-    borderCaption = caption(panel7, "BorderCaption", "Color borders:", {8, 98},
-                            "Click to bring back the default border colour");
-    Label18 = caption(panel7, "Label18", "Color label:", {8, 112},
-                      "Click to bring back the default label colour");
+    Label131 =
+        caption(panel7, "Label131", QT_TRANSLATE_NOOP("settings", "Color free percent:"), {8, 56},
+                QT_TRANSLATE_NOOP("settings", "Click to bring back the default free-space colour"));
+    Label133 =
+        caption(panel7, "Label133", QT_TRANSLATE_NOOP("settings", "Color used percent:"), {8, 69},
+                QT_TRANSLATE_NOOP("settings", "Click to bring back the default used-space colour"));
+    Label135 =
+        caption(panel7, "Label135", QT_TRANSLATE_NOOP("settings", "Color digits:"), {8, 84},
+                QT_TRANSLATE_NOOP("settings", "Click to bring back the default digits colour"));
+    borderCaption =
+        caption(panel7, "BorderCaption", QT_TRANSLATE_NOOP("settings", "Color borders:"), {8, 98},
+                QT_TRANSLATE_NOOP("settings", "Click to bring back the default border colour"));
+    Label18 =
+        caption(panel7, "Label18", QT_TRANSLATE_NOOP("settings", "Color label:"), {8, 112},
+                QT_TRANSLATE_NOOP("settings", "Click to bring back the default label colour"));
     legendCaption =
-        caption(panel7, "LegendCaption", "Direction of displaying imaged space", {8, 132});
-    unitCaption = caption(panel7, "UnitCaption", "Free Space - showed format:", {8, 166});
-    typeIconCaption = caption(panel7, "TypeIconCaption", "Show image - drive type:", {8, 185});
-    barCaption = caption(panel7, "BarCaption", "Show image - free/used size:", {8, 202});
+        caption(panel7, "LegendCaption",
+                QT_TRANSLATE_NOOP("settings", "Direction of displaying imaged space"), {8, 132});
+    unitCaption = caption(panel7, "UnitCaption",
+                          QT_TRANSLATE_NOOP("settings", "Free Space - showed format:"), {8, 166});
+    typeIconCaption = caption(panel7, "TypeIconCaption",
+                              QT_TRANSLATE_NOOP("settings", "Show image - drive type:"), {8, 185});
+    barCaption = caption(panel7, "BarCaption",
+                         QT_TRANSLATE_NOOP("settings", "Show image - free/used size:"), {8, 202});
 
     Label157 = limeLegendCaption(legend12, "Label157");
     Label158 = limeLegendCaption(legend13, "Label158");
@@ -82,9 +98,11 @@ SetupTexts::SetupTexts(QWidget *panel7, Panel *legend12, Panel *legend13) {
         text->shadow->lower();
     }
 
-    SpeedButton2 = addFlatButton(panel7, QStringLiteral("SpeedButton2"), QRect(55, 275, 121, 17),
-                                 QStringLiteral("hide setup >>>"), clRed, {0, 1});
-    SpeedButton2->setAccessibleDescription(QStringLiteral("Saves the settings and closes Setup"));
+    SpeedButton2 =
+        addFlatButton(panel7, QStringLiteral("SpeedButton2"), QRect(55, 275, 121, 17),
+                      QCoreApplication::translate("settings", "hide setup >>>"), clRed, {0, 1});
+    SpeedButton2->setAccessibleDescription(
+        QCoreApplication::translate("settings", "Saves the settings and closes Setup"));
 }
 
 std::array<const ShadowedText *, 15> SetupTexts::captions() const {

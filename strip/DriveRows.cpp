@@ -5,6 +5,7 @@
 #include "platform/widgets/WindowFont.h"
 #include "strip/pictures/DrivePictures.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -128,7 +129,8 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
 
         auto *bar = new CanvasImage(form);
         bar->setObjectName(rowName(row::Im, n));
-        bar->setAccessibleName(QStringLiteral("Usage bar %1:").arg(driveLetter(n)));
+        bar->setAccessibleName(
+            QCoreApplication::translate("strip", "Usage bar %1:").arg(driveLetter(n)));
         bar->setGeometry(246, t - 7, 150, 13);
         bar->setShowHint(true);
         bar->setPopupMenu(PopupMenu1);
@@ -172,7 +174,8 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
 
         auto *cd = new CanvasImage(form);
         cd->setObjectName(rowName(row::ImCD, n));
-        cd->setAccessibleName(QStringLiteral("Door of %1:").arg(driveLetter(n)));
+        cd->setAccessibleName(
+            QCoreApplication::translate("strip", "Door of %1:").arg(driveLetter(n)));
         cd->setGeometry(410, t - 6, 12, 12);
         cd->setPicture(pictures::Im_CD_C());
         cd->setShowHint(true);
@@ -218,7 +221,8 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
         // Created last, so it lies over its bar.
         auto *icon = new CanvasImage(form);
         icon->setObjectName(rowName(row::ImType, n));
-        icon->setAccessibleName(QStringLiteral("Drive type of %1:").arg(driveLetter(n)));
+        icon->setAccessibleName(
+            QCoreApplication::translate("strip", "Drive type of %1:").arg(driveLetter(n)));
         icon->setGeometry(248, t - 8, 15, 15);
         icon->setShowHint(true);
         icon->setTransparent(true);

@@ -35,17 +35,17 @@ struct TypeLook {
 TypeLook typeLook(int type) {
     switch (type) {
     case volumes::DRIVE_REMOVABLE:
-        return {pictures::Image_rem_b(), "Removable"};
+        return {pictures::Image_rem_b(), QT_TRANSLATE_NOOP("strip", "Removable")};
     case volumes::DRIVE_FIXED:
-        return {pictures::Image_hdd_b(), "HDD"};
+        return {pictures::Image_hdd_b(), QT_TRANSLATE_NOOP("strip", "HDD")};
     case volumes::DRIVE_REMOTE:
-        return {pictures::Image_net_b(), "Remote"};
+        return {pictures::Image_net_b(), QT_TRANSLATE_NOOP("strip", "Remote")};
     case volumes::DRIVE_CDROM:
-        return {pictures::Image_cd_b(), "CDROM"};
+        return {pictures::Image_cd_b(), QT_TRANSLATE_NOOP("strip", "CDROM")};
     case volumes::DRIVE_RAMDISK:
-        return {pictures::Image_hdd_b(), "RAM Disk"};
+        return {pictures::Image_hdd_b(), QT_TRANSLATE_NOOP("strip", "RAM Disk")};
     default:
-        return {pictures::Image_un_b(), "Unknown Disk"};
+        return {pictures::Image_un_b(), QT_TRANSLATE_NOOP("strip", "Unknown Disk")};
     }
 }
 

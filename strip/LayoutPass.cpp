@@ -9,9 +9,11 @@
 
 namespace dravik {
 
-const QString CdIconHint = QLatin1String("Double") + QChar(0x0421) +
-                           QLatin1String("lick - Open CDROM") + QLatin1Char('\r') +
-                           QLatin1String("Ctrl + DoubleClick - Close CDROM");
+QString cdIconHint() {
+    return QCoreApplication::translate("strip", "Double\u0421lick - Open CDROM") +
+           QLatin1Char('\r') +
+           QCoreApplication::translate("strip", "Ctrl + DoubleClick - Close CDROM");
+}
 
 void LayoutPass::hides() {
     ++passCount_;
@@ -67,7 +69,7 @@ void LayoutPass::layoutSlot(const RowControls &r) {
     label->setFontColor(toQColor(s.LabelColor));
 
     if (CanvasImage *cd = r.ImCD)
-        cd->setHint(CdIconHint);
+        cd->setHint(cdIconHint());
 
     const bool present = !size->text().isEmpty();
     if (FrameworkLabel *letter = r.NameDisk)

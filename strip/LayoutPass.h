@@ -20,7 +20,7 @@ class RowsStamp;
 
 // The CD icon's hint. Its seventh character is a Cyrillic Es (U+0421) that looks like a Latin
 // C; the text is the program's own and kept character for character.
-extern const QString CdIconHint;
+QString cdIconHint();
 
 class LayoutPass {
 public:

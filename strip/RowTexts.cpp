@@ -1,5 +1,7 @@
 #include "strip/RowTexts.h"
 
+#include <QCoreApplication>
+
 namespace dravik {
 
 namespace {
@@ -17,13 +19,15 @@ RowTexts makeRowTexts(const RowTextSource &source) {
     const QString letter = QString(QLatin1Char(source.letter)) + QLatin1Char(':');
     t.sizeHint = t.volumeName + QLatin1String(" (") + letter + QLatin1String(") ") +
                  QString::fromStdString(source.fileSystemName) + CR +
-                 QLatin1String("Total Size: ") + longinttostr(total, 1, sep) + QLatin1String(" b") +
-                 CR + QLatin1String("Used Size: ") + longinttostr(total - free, 1, sep) +
-                 QLatin1String(" b") + CR + QLatin1String("Free Size: ") +
-                 longinttostr(free, 1, sep) + QLatin1String(" b");
+                 QCoreApplication::translate("strip", "Total Size: ") +
+                 longinttostr(total, 1, sep) + QCoreApplication::translate("strip", " b") + CR +
+                 QCoreApplication::translate("strip", "Used Size: ") +
+                 longinttostr(total - free, 1, sep) + QCoreApplication::translate("strip", " b") +
+                 CR + QCoreApplication::translate("strip", "Free Size: ") +
+                 longinttostr(free, 1, sep) + QCoreApplication::translate("strip", " b");
     t.typeHint = t.volumeName + QLatin1String(" (") + letter + QLatin1String(") ");
     if (source.typeWord) {
-        t.typeHint += CR + QString::fromStdString(*source.typeWord);
+        t.typeHint += CR + QCoreApplication::translate("strip", source.typeWord->c_str());
         if (source.remotePath) // no mapping record: two lines only
             t.typeHint += CR + QString::fromStdString(*source.remotePath);
     }

@@ -8,16 +8,19 @@
 #include "window/TrayIcon.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QWidget>
 
 namespace dravik {
 
 namespace {
-const QString kHide = QStringLiteral("Hide to tray");
-const QString kShow = QStringLiteral("Show on Desktop");
-const QString kNoTray =
-    QStringLiteral("No notification area is running: the window would have no way back.");
+QString kHide() { return QCoreApplication::translate("window", "Hide to tray"); }
+QString kShow() { return QCoreApplication::translate("window", "Show on Desktop"); }
+QString kNoTray() {
+    return QCoreApplication::translate(
+        "window", "No notification area is running: the window would have no way back.");
+}
 } // namespace
 
 MainMenu::MainMenu(QWidget *window, AppModel &model, SettingsStore &settings,
@@ -29,39 +32,41 @@ MainMenu::MainMenu(QWidget *window, AppModel &model, SettingsStore &settings,
     m->setAccessibleName(QStringLiteral("Dravik"));
     m->setToolTipsVisible(true); // the reason a disabled item gives
 
-    QMenu *place = m->addMenu(QStringLiteral("Go to place"));
+    QMenu *place = m->addMenu(QCoreApplication::translate("window", "Go to place"));
     place->setObjectName(QStringLiteral("GotoTopRightAnchor1"));
     place->menuAction()->setObjectName(QStringLiteral("GotoTopRightAnchor1"));
-    connect(addItem(place, "opRight1", QStringLiteral("Top Right")), &QAction::triggered, this,
-            &MainMenu::opRight1Click);
-    connect(addItem(place, "opBottom1", QStringLiteral("Bottom Right")), &QAction::triggered, this,
-            &MainMenu::opBottom1Click);
+    connect(addItem(place, "opRight1", QCoreApplication::translate("window", "Top Right")),
+            &QAction::triggered, this, &MainMenu::opRight1Click);
+    connect(addItem(place, "opBottom1", QCoreApplication::translate("window", "Bottom Right")),
+            &QAction::triggered, this, &MainMenu::opBottom1Click);
     m->addSeparator()->setObjectName(QStringLiteral("N3"));
-    connect(addItem(m, "N50trans1", QStringLiteral("50% trans...")), &QAction::triggered, this,
-            [&transparency] { transparency.N50trans1Click(); });
-    connect(addItem(m, "N0trans1", QStringLiteral("0% trans...")), &QAction::triggered, this,
-            [&transparency] { transparency.N0trans1Click(); });
-    OnTop1_ = addItem(m, "OnTop1", QStringLiteral("Always on top"));
+    connect(addItem(m, "N50trans1", QCoreApplication::translate("window", "50% trans...")),
+            &QAction::triggered, this, [&transparency] { transparency.N50trans1Click(); });
+    connect(addItem(m, "N0trans1", QCoreApplication::translate("window", "0% trans...")),
+            &QAction::triggered, this, [&transparency] { transparency.N0trans1Click(); });
+    OnTop1_ = addItem(m, "OnTop1", QCoreApplication::translate("window", "Always on top"));
     OnTop1_->setCheckable(true);
     // The handler flips the mark itself: undo Qt's own flip first.
     connect(OnTop1_, &QAction::triggered, this, [this] {
         OnTop1_->setChecked(!OnTop1_->isChecked());
         OnTop1Click();
     });
-    Hidetotray1_ = addItem(m, "Hidetotray1", kHide);
+    Hidetotray1_ = addItem(m, "Hidetotray1", kHide());
     connect(Hidetotray1_, &QAction::triggered, this, &MainMenu::Hidetotray1Click);
     m->addSeparator()->setObjectName(QStringLiteral("N2"));
-    connect(addItem(m, "Setup1", QStringLiteral("Setup")), &QAction::triggered, this, [this] {
-        if (setup)
-            setup();
-    });
-    connect(addItem(m, "About1", QStringLiteral("About")), &QAction::triggered, this, [this] {
-        if (about)
-            about();
-    });
+    connect(addItem(m, "Setup1", QCoreApplication::translate("window", "Setup")),
+            &QAction::triggered, this, [this] {
+                if (setup)
+                    setup();
+            });
+    connect(addItem(m, "About1", QCoreApplication::translate("window", "About")),
+            &QAction::triggered, this, [this] {
+                if (about)
+                    about();
+            });
     m->addSeparator()->setObjectName(QStringLiteral("N1"));
-    connect(addItem(m, "Exit1", QStringLiteral("Exit")), &QAction::triggered, this,
-            &MainMenu::Exit1Click);
+    connect(addItem(m, "Exit1", QCoreApplication::translate("window", "Exit")), &QAction::triggered,
+            this, &MainMenu::Exit1Click);
 
     CoolTrayIcon1_ = new CoolTrayIcon(window, m);
     connect(CoolTrayIcon1_, &CoolTrayIcon::clicked, this, &MainMenu::CoolTrayIcon1Click);
@@ -109,18 +114,18 @@ void MainMenu::Hidetotray1Click() {
             return;
         CoolTrayIcon1_->hideMainWindow();
         model_.OnDesktop = false;
-        Hidetotray1_->setText(kShow);
+        Hidetotray1_->setText(kShow());
     } else {
         CoolTrayIcon1_->showMainWindow();
         model_.OnDesktop = true;
-        Hidetotray1_->setText(kHide);
+        Hidetotray1_->setText(kHide());
     }
 }
 
 void MainMenu::CoolTrayIcon1Click() {
     CoolTrayIcon1_->showMainWindow();
     model_.OnDesktop = true;
-    Hidetotray1_->setText(kHide);
+    Hidetotray1_->setText(kHide());
 }
 
 // Minimised, the window goes to the tray as by "Hide to tray". With no tray it would be left
@@ -136,11 +141,11 @@ void MainMenu::minimizedToTray() {
 
 void MainMenu::trayAvailabilityChanged(bool available) {
     // The notification area went away while the window was hidden in it.
-    if (!available && Hidetotray1_->text() == kShow)
+    if (!available && Hidetotray1_->text() == kShow())
         CoolTrayIcon1Click();
     // Hiding is offered only while there is an icon to come back by.
     Hidetotray1_->setEnabled(available);
-    Hidetotray1_->setToolTip(available ? QString() : kNoTray);
+    Hidetotray1_->setToolTip(available ? QString() : kNoTray());
 }
 
 // "Exit" keeps everything: all settings are saved before the program ends. The window goes

@@ -1,5 +1,6 @@
 #include "platform/shell/Launcher.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QObject>
 #include <QProcess>
@@ -15,15 +16,17 @@ namespace {
 QString openerFailure(int code) {
     switch (code) {
     case 1:
-        return QStringLiteral("the desktop's opener refused the request");
+        return QCoreApplication::translate("platform", "the desktop's opener refused the request");
     case 2:
-        return QStringLiteral("the folder does not exist or cannot be reached");
+        return QCoreApplication::translate("platform",
+                                           "the folder does not exist or cannot be reached");
     case 3:
-        return QStringLiteral("no program to open folders is available");
+        return QCoreApplication::translate("platform", "no program to open folders is available");
     case 4:
-        return QStringLiteral("the program to open it failed");
+        return QCoreApplication::translate("platform", "the program to open it failed");
     default:
-        return QStringLiteral("the desktop's opener ended with code %1").arg(code);
+        return QCoreApplication::translate("platform", "the desktop's opener ended with code %1")
+            .arg(code);
     }
 }
 
@@ -63,21 +66,22 @@ bool DesktopLauncher::openFolder(const QByteArray &path, LaunchFailed failed) {
         if (failed)
             failed(why);
     };
-    QObject::connect(
-        opener, &QProcess::errorOccurred, opener, [opener, tell](QProcess::ProcessError e) {
-            if (e != QProcess::FailedToStart)
-                return; // a crash ends in finished() too
-            tell(QStringLiteral("the desktop's opener (xdg-open) could not be started"));
-            opener->deleteLater();
-        });
-    QObject::connect(opener, &QProcess::finished, opener,
-                     [opener, tell](int code, QProcess::ExitStatus status) {
-                         if (status == QProcess::CrashExit)
-                             tell(QStringLiteral("the desktop's opener crashed"));
-                         else if (code != 0)
-                             tell(openerFailure(code));
+    QObject::connect(opener, &QProcess::errorOccurred, opener,
+                     [opener, tell](QProcess::ProcessError e) {
+                         if (e != QProcess::FailedToStart)
+                             return; // a crash ends in finished() too
+                         tell(QCoreApplication::translate(
+                             "platform", "the desktop's opener (xdg-open) could not be started"));
                          opener->deleteLater();
                      });
+    QObject::connect(
+        opener, &QProcess::finished, opener, [opener, tell](int code, QProcess::ExitStatus status) {
+            if (status == QProcess::CrashExit)
+                tell(QCoreApplication::translate("platform", "the desktop's opener crashed"));
+            else if (code != 0)
+                tell(openerFailure(code));
+            opener->deleteLater();
+        });
     opener->start();
     return true;
 }

@@ -10,6 +10,7 @@
 #include "window/panels/AboutPicture.h"
 #include "window/panels/ContactInfo.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 
 namespace dravik {
@@ -36,7 +37,8 @@ FrameworkLabel *mailLinkCopy(QWidget *parent, const char *name, TColor color) {
     label->move(78, 147);
     label->setText(QString::fromLatin1(contact::ContactAddress));
     label->setCursor(Qt::PointingHandCursor);
-    label->setAccessibleDescription(QStringLiteral("Writes a mail to the program's contact"));
+    label->setAccessibleDescription(
+        QCoreApplication::translate("window", "Writes a mail to the program's contact"));
     return label;
 }
 
@@ -44,8 +46,9 @@ FrameworkLabel *mailLinkCopy(QWidget *parent, const char *name, TColor color) {
 
 AboutPanel::AboutPanel(QWidget *form, Launcher &launcher) : QObject(form), launcher_(launcher) {
     panel1_ = makePanel(form, "Panel1", QRect(0, 7, 236, 170), clBlue);
-    panel1_->setAccessibleName(QStringLiteral("About Dravik"));
-    panel1_->setAccessibleDescription(QStringLiteral("Who made the program and how to write"));
+    panel1_->setAccessibleName(QCoreApplication::translate("window", "About Dravik"));
+    panel1_->setAccessibleDescription(
+        QCoreApplication::translate("window", "Who made the program and how to write"));
     panel1_->hide();
     // The frame's shadow first, so the frame lies above it.
     panel4_ = makePanel(panel1_, "Panel4", QRect(11, 10, 82, 99), clNavy);
@@ -57,23 +60,26 @@ AboutPanel::AboutPanel(QWidget *form, Launcher &launcher) : QObject(form), launc
     image25_->setGeometry(2, 2, 65, 80);
     image25_->setPicture(aboutPicture());
     image25_->setAccessibleName(QStringLiteral("Dravik"));
-    image25_->setAccessibleDescription(QStringLiteral("A disk above three usage bars"));
+    image25_->setAccessibleDescription(
+        QCoreApplication::translate("window", "A disk above three usage bars"));
     for (Panel *p : {panel4_, panel2_, panel3_})
-        p->setAccessibleName(QStringLiteral("Picture frame"));
+        p->setAccessibleName(QCoreApplication::translate("window", "Picture frame"));
     for (Panel *p : {panel4_, panel2_, panel3_})
-        p->setAccessibleDescription(QStringLiteral("Frames the program's picture"));
+        p->setAccessibleDescription(
+            QCoreApplication::translate("window", "Frames the program's picture"));
     surfaces_ = {panel1_, panel4_, panel2_, panel3_};
 
     addText("AboutTitle", "Dravik", 144, 11, false);
-    addText("AboutLine1", "Programm showing", 113, 27, false);
-    addText("AboutLine2", "Name, Type, File System,", 93, 41, false);
-    addText("AboutLine3", "Free, Used and Total", 102, 55, false);
-    addText("AboutLine4", "Space on all discs.", 109, 70, false);
+    addText("AboutLine1", QT_TRANSLATE_NOOP("window", "Programm showing"), 113, 27, false);
+    addText("AboutLine2", QT_TRANSLATE_NOOP("window", "Name, Type, File System,"), 93, 41, false);
+    addText("AboutLine3", QT_TRANSLATE_NOOP("window", "Free, Used and Total"), 102, 55, false);
+    addText("AboutLine4", QT_TRANSLATE_NOOP("window", "Space on all discs."), 109, 70, false);
     panel1_->findChild<FrameworkLabel *>(QStringLiteral("AboutLine4Shadow"))
-        ->setText(QStringLiteral("Space on all discs"));
-    addText("AboutCreditsCaption", "Designing and Programming:", 38, 115, true);
+        ->setText(QCoreApplication::translate("window", "Space on all discs"));
+    addText("AboutCreditsCaption", QT_TRANSLATE_NOOP("window", "Designing and Programming:"), 38,
+            115, true);
     addText("AboutCredits", contact::Credits, 30, 131, true);
-    addText("AboutMailCaption", "mail to:", 36, 147, false);
+    addText("AboutMailCaption", QT_TRANSLATE_NOOP("window", "mail to:"), 36, 147, false);
 
     label109_ = mailLinkCopy(panel1_, "Label109", clNavy);
     label107_ = mailLinkCopy(panel1_, "Label107", clLime);
@@ -83,16 +89,18 @@ AboutPanel::AboutPanel(QWidget *form, Launcher &launcher) : QObject(form), launc
     surfaces_.push_back(label109_);
     surfaces_.push_back(label107_);
 
-    speedButton1_ = addFlatButton(panel1_, QStringLiteral("SpeedButton1"), QRect(103, 91, 121, 17),
-                                  QStringLiteral("hide about >>>"), clRed, {1, 1});
-    speedButton1_->setAccessibleDescription(QStringLiteral("Closes the About panel"));
+    speedButton1_ =
+        addFlatButton(panel1_, QStringLiteral("SpeedButton1"), QRect(103, 91, 121, 17),
+                      QCoreApplication::translate("window", "hide about >>>"), clRed, {1, 1});
+    speedButton1_->setAccessibleDescription(
+        QCoreApplication::translate("window", "Closes the About panel"));
     surfaces_.push_back(speedButton1_);
 }
 
 FrameworkLabel *AboutPanel::addText(const char *name, const char *text, int x, int y, bool aqua) {
-    const ShadowedText t =
-        addShadowedText(panel1_, QString::fromLatin1(name), QString::fromLatin1(text), {x, y},
-                        aqua ? clAqua : clYellow);
+    const ShadowedText t = addShadowedText(panel1_, QString::fromLatin1(name),
+                                           QCoreApplication::translate("window", text), {x, y},
+                                           aqua ? clAqua : clYellow);
     surfaces_.push_back(t.shadow);
     surfaces_.push_back(t.front);
     return t.front;

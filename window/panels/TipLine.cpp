@@ -9,6 +9,7 @@
 #include "window/panels/SlideSteps.h"
 #include "window/panels/Tips.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QRandomGenerator>
 
@@ -23,8 +24,8 @@ FrameworkLabel *tipLabel(QWidget *form, const char *name, TColor color, int x, i
     label->setFontColor(toQColor(color));
     label->setAutoSize(false); // drawn from its left edge, cut at its right one
     label->setGeometry(x, y, slide::TipRestWidth, 13);
-    label->setAccessibleName(QStringLiteral("Tip"));
-    label->setAccessibleDescription(QStringLiteral("A tip on using Dravik"));
+    label->setAccessibleName(QCoreApplication::translate("window", "Tip"));
+    label->setAccessibleDescription(QCoreApplication::translate("window", "A tip on using Dravik"));
     label->hide();
     return label;
 }
@@ -38,8 +39,9 @@ TipLine::TipLine(QWidget *form, std::function<bool()> shiftHeld)
     image26_ = new CanvasImage(form);
     image26_->setObjectName(QStringLiteral("Image26"));
     image26_->setGeometry(70, 7, 150, 12);
-    image26_->setAccessibleName(QStringLiteral("Tips"));
-    image26_->setAccessibleDescription(QStringLiteral("Shift+click for a tip"));
+    image26_->setAccessibleName(QCoreApplication::translate("window", "Tips"));
+    image26_->setAccessibleDescription(
+        QCoreApplication::translate("window", "Shift+click for a tip"));
     connect(image26_, &FrameworkControl::clicked, this, [this] { Image1Click(image26_); });
 
     // The shadow first, so the front copy lies above it.
@@ -67,7 +69,7 @@ void TipLine::Image1Click(QWidget *) {
 void TipLine::randommessage() {
     const int bound = int(Tips.size());
     const int pick = random_ ? random_(bound) : int(QRandomGenerator::global()->bounded(bound));
-    const QString tip = QString::fromLatin1(Tips[std::size_t(pick)]);
+    const QString tip = QCoreApplication::translate("window", Tips[std::size_t(pick)]);
     // A tip longer than the line is set a little closer rather than cut.
     const QFont font = fittedToWidth(windowFont(), tip, slide::TipOutWidth);
     label144_->setFont(font);

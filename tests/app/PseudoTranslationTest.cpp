@@ -1,0 +1,203 @@
+// Every text the user reads goes through the translator. With a pseudo-translation that wraps
+// each text of the template in "[!" and "!]", nothing on the window, its menus, panels, hints,
+// tips and boxes may keep an English word outside the marks. Data is not translated: sizes,
+// drive letters, user labels, paths, volume and file system names, the program's name.
+#include "app/Unit1.h"
+#include "links/DriveMenu.h"
+#include "links/FavoriteLinks.h"
+#include "links/PanelControls.h"
+#include "platform/widgets/FrameworkLabel.h"
+#include "platform/widgets/Panel.h"
+#include "settings/SetupActions.h"
+#include "tests/support/FakeVolumes.h"
+#include "tests/support/RecordingDialogs.h"
+#include "window/MainMenu.h"
+#include "window/TrayIcon.h"
+#include "window/panels/SlidePanels.h"
+#include "window/panels/TipLine.h"
+#include "window/panels/Tips.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+namespace dravik {
+namespace {
+
+// What the fixture's drives and store hold, and the program's own name: shown as they are.
+const QStringList Data = {QStringLiteral("DATA"),       QStringLiteral("ext4"),
+                          QStringLiteral("nfs4"),       QStringLiteral("nas:/export"),
+                          QStringLiteral("/srv/films"), QStringLiteral("dravik@example.org"),
+                          QStringLiteral("Dravik")};
+
+// The clock's date and time, as the user's locale writes them.
+const QStringList ClockValues = {QStringLiteral("Label123"), QStringLiteral("Label124"),
+                                 QStringLiteral("Label127"), QStringLiteral("Label128")};
+
+// The English left in text once the translated parts and the data are taken out.
+QString untranslated(const QString &text) {
+    static const QRegularExpression marked(QStringLiteral("\\[!.*?!\\]"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+    QString rest = text;
+    rest.remove(marked);
+    for (const QString &data : Data)
+        rest.remove(data);
+    return word.match(rest).hasMatch() ? rest : QString();
+}
+
+class PseudoTranslationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("DRAVIK_REGISTRY", dir.filePath("registry.reg").toUtf8());
+        ASSERT_TRUE(pseudo.load(QStringLiteral(DRAVIK_PSEUDO_QM))) << DRAVIK_PSEUDO_QM;
+        ASSERT_TRUE(QCoreApplication::installTranslator(&pseudo));
+
+        auto volumes = std::make_unique<testing::FakeVolumes>();
+        volumes->drives['C'] = testing::FakeDrive{};
+        volumes->drives['E'].type = volumes::DRIVE_REMOVABLE;
+        volumes->drives['F'] = {volumes::DRIVE_REMOTE, volumes::VolumeInformation{"DATA", "nfs4"},
+                                volumes::FreeSpace{10, 20}, std::string("nas:/export")};
+        volumes->drives['G'].type = volumes::DRIVE_CDROM;
+        volumes->drives['H'].type = volumes::DRIVE_RAMDISK;
+        volumes->drives['I'].type = volumes::DRIVE_UNKNOWN;
+        auto dialogs = std::make_unique<test::RecordingDialogs>();
+        recorded = dialogs.get();
+        form = std::make_unique<TForm1>(
+            TForm1Services{std::move(volumes), std::move(dialogs), nullptr});
+        form->show();
+    }
+    void TearDown() override {
+        form.reset();
+        QCoreApplication::removeTranslator(&pseudo);
+    }
+
+    void check(const QString &where, const QString &text) {
+        if (const QString rest = untranslated(text); !rest.isEmpty())
+            left << where + QStringLiteral(": \"") + text + QStringLiteral("\"");
+    }
+
+    void checkWidgets() {
+        QList<QWidget *> widgets = form->findChildren<QWidget *>();
+        widgets.prepend(form.get());
+        for (QWidget *w : widgets) {
+            const QString name = w->objectName();
+            if (ClockValues.contains(name))
+                continue;
+            check(name + QStringLiteral(" accessible name"), w->accessibleName());
+            check(name + QStringLiteral(" accessible description"), w->accessibleDescription());
+            check(name + QStringLiteral(" tool tip"), w->toolTip());
+            if (auto *c = qobject_cast<FrameworkControl *>(w))
+                check(name + QStringLiteral(" hint"), c->hint());
+            if (auto *l = qobject_cast<FrameworkLabel *>(w))
+                check(name, l->text());
+            if (auto *p = qobject_cast<Panel *>(w))
+                check(name, p->caption());
+            if (auto *b = qobject_cast<QAbstractButton *>(w))
+                check(name, b->text());
+            if (auto *list = qobject_cast<QListWidget *>(w))
+                for (int i = 0; i < list->count(); ++i) {
+                    check(name + QStringLiteral(" line"), list->item(i)->text());
+                    check(name + QStringLiteral(" line's tool tip"), list->item(i)->toolTip());
+                }
+        }
+        for (QMenu *menu : form->findChildren<QMenu *>()) {
+            check(menu->objectName() + QStringLiteral(" title"), menu->title());
+            for (QAction *a : menu->actions()) {
+                check(menu->objectName() + QStringLiteral(" item"), a->text());
+                check(menu->objectName() + QStringLiteral(" item's tool tip"), a->toolTip());
+            }
+        }
+        for (QSystemTrayIcon *icon : form->findChildren<QSystemTrayIcon *>())
+            check(QStringLiteral("tray icon"), icon->toolTip());
+    }
+
+    static void runWhileActive(QTimer &timer, const std::function<void()> &tick) {
+        for (int ticks = 0; timer.isActive() && ticks < 10000; ++ticks)
+            tick();
+    }
+
+    QTemporaryDir dir;
+    QTranslator pseudo;
+    std::unique_ptr<TForm1> form;
+    test::RecordingDialogs *recorded = nullptr;
+    QStringList left;
+};
+
+TEST_F(PseudoTranslationTest, TheTemplateHoldsEveryTextTheWindowShows) {
+    // A drive menu with more favourites than a page, so its paging rows show too.
+    FolderLinks &links = form->model().links(1);
+    for (int k = 0; k < 30; ++k)
+        links.append(QByteArray("/srv/films/") + QByteArray::number(k));
+    auto *driveMenu = form->findChild<QMenu *>(QStringLiteral("Menu_1"));
+    ASSERT_NE(driveMenu, nullptr);
+    refreshDriveMenu(driveMenu);
+    driveMenu->popup(form->mapToGlobal(QPoint(300, 20)));
+    driveMenu->hide();
+    QMenu *main = form->mainMenu().PopupMenu1();
+    main->popup(form->mapToGlobal(QPoint(300, 20)));
+    main->hide();
+    // No notification area: the hiding item says why it is off.
+    auto *tray = form->findChild<CoolTrayIcon *>();
+    ASSERT_NE(tray, nullptr);
+    emit tray->trayAvailabilityChanged(false);
+    checkWidgets();
+
+    // Setup, then About, each open.
+    SlidePanels &slides = form->slidePanels();
+    slides.Setup1Click();
+    runWhileActive(slides.timer4(), [&] { slides.Timer4Timer(); });
+    ASSERT_TRUE(form->windowState().SetupOpen);
+    checkWidgets();
+    slides.About1Click();
+    runWhileActive(slides.timer2(), [&] { slides.Timer2Timer(); });
+    runWhileActive(slides.timer5(), [&] { slides.Timer5Timer(); });
+    runWhileActive(slides.timer2(), [&] { slides.Timer2Timer(); });
+    ASSERT_TRUE(form->windowState().AboutOpen);
+    checkWidgets();
+
+    // The link panels from a drive's menu: Add Link on a drive that cannot be listed, Remove
+    // Link with the question it asks.
+    auto item = [driveMenu](const QString &caption) {
+        for (QAction *a : driveMenu->actions())
+            if (captionOf(a) == caption)
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    ASSERT_NE(item(drive_menu::AddLink), nullptr);
+    form->findChild<FrameworkLabel *>(QStringLiteral("LSize_1"))->setText(QString());
+    item(drive_menu::AddLink)->trigger();
+    checkWidgets();
+    item(drive_menu::RemoveLink)->trigger();
+    checkWidgets();
+    form->favoriteLinks().SpeedButton7Click();
+
+    // The tips, every one of them.
+    TipLine &tips = form->tipLine();
+    for (int k = 0; k < int(Tips.size()); ++k) {
+        tips.setRandom([k](int) { return k; });
+        tips.randommessage();
+        check(QStringLiteral("tip %1").arg(k),
+              form->findChild<FrameworkLabel *>(QStringLiteral("Label144"))->text());
+    }
+
+    // A refused refresh period.
+    form->findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("-5"));
+    form->setupActions().Edit1KeyPress(QChar(13));
+
+    ASSERT_FALSE(recorded->errors.isEmpty());
+    ASSERT_FALSE(recorded->questions.isEmpty());
+    for (const QString &box : recorded->errors + recorded->questions)
+        check(QStringLiteral("box"), box);
+    EXPECT_TRUE(left.isEmpty()) << "not translated:\n" << left.join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace dravik
