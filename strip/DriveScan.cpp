@@ -287,6 +287,8 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
     if (!info || !space) {
         size->setText(QString());
         shadow->setText(QString());
+        if (spoken_)
+            spoken_(n, std::nullopt);
         noteShownChange();
         remember();
         return;
@@ -310,6 +312,7 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
         look = typeLook(type);
         source.typeWord = look->word;
         source.remotePath = in.remotePath;
+        typeWords_[std::size_t(n - 1)] = QString::fromLatin1(look->word);
     }
     const RowTexts &texts = texts_.texts(n, std::move(source));
     size->setText(texts.freeText);
@@ -348,6 +351,11 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
         bar->setHint(texts.sizeHint);
     if (icon)
         icon->setHint(texts.typeHint);
+    if (spoken_)
+        spoken_(n, makeRowSpeech({L, label ? label->text() : QString(), texts.freeText, s.SizeUnit,
+                                  freeBytes, totalBytes, typeWords_[std::size_t(n - 1)],
+                                  QString::fromStdString(info->fileSystemName),
+                                  QString::fromStdString(volumes_.mountPoint(L)), in.separators}));
     noteShownChange();
     remember();
 }

@@ -10,6 +10,7 @@
 #include "model/AppModel.h"
 #include "platform/volumes/VolumeQueries.h"
 #include "strip/RowInputs.h"
+#include "strip/RowSpeech.h"
 #include "strip/RowTexts.h"
 #include "strip/SizeText.h"
 
@@ -53,6 +54,9 @@ public:
     void setProblemReport(std::function<void(const QString &)> report) {
         problemReport_ = std::move(report);
     }
+    // Told what each written row says to a screen reader, none when its drive is absent.
+    using SpokenRow = std::function<void(int slot, const std::optional<RowSpeech> &)>;
+    void setSpokenRow(SpokenRow spoken) { spoken_ = std::move(spoken); }
     // Rows still waiting for their answers.
     bool isWaiting() const { return !pending_.empty() || volumes_.waiting(); }
     // After disks: rows of this scan are still out, and every row written so far shows what
@@ -87,6 +91,9 @@ private:
     QTimer wake_;
     std::function<void()> afterLateRows_;
     std::function<void(const QString &)> problemReport_;
+    SpokenRow spoken_;
+    // The type word of each slot's last full scan: a one-slot scan does not ask the type.
+    std::array<QString, DriveSlotCount> typeWords_;
 
     QWidget *form_;
     AppModel &model_;

@@ -13,6 +13,7 @@ DriveStrip::DriveStrip(QWidget *form, AppModel &model, volumes::VolumeQueries &v
 DriveStrip::~DriveStrip() {
     // The rows may outlive us (they belong to the window); their clicks then do nothing.
     handlers_->Im_Click = nullptr;
+    scan_.setSpokenRow(nullptr);
 }
 
 void DriveStrip::refresh() {
@@ -23,6 +24,12 @@ void DriveStrip::refresh() {
 
 void DriveStrip::gen(QMenu *PopupMenu1, const DriveMenuFactory &makeMenu) {
     dravik::gen(form_, model_, PopupMenu1, handlers_, makeMenu);
+    rowKeys_ = new RowKeys(form_, PopupMenu1, handlers_);
+    scan_.setSpokenRow(
+        [keys = QPointer<RowKeys>(rowKeys_)](int slot, const std::optional<RowSpeech> &speech) {
+            if (keys)
+                keys->setSpoken(slot, speech);
+        });
 }
 
 } // namespace dravik

@@ -5,6 +5,7 @@
 #include "strip/DriveScan.h"
 #include "strip/LayoutPass.h"
 #include "strip/RowHandlers.h"
+#include "strip/RowKeys.h"
 #include "strip/RowsStamp.h"
 
 #include <memory>
@@ -30,6 +31,8 @@ public:
     void refresh();
 
     DriveScan &scan() { return scan_; }
+    // The rows' keyboard focus, made by gen.
+    RowKeys *rowKeys() const { return rowKeys_; }
     int layoutPasses() const { return layout_.passCount(); }
     int idleLayoutPasses() const { return layout_.idlePassCount(); }
 
@@ -40,6 +43,7 @@ private:
     RowsStamp stamp_; // before the scan and the pass, which share it
     DriveScan scan_;
     LayoutPass layout_;
+    RowKeys *rowKeys_ = nullptr; // owned by the window, as the rows are
 };
 
 } // namespace dravik

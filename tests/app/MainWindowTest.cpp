@@ -9,10 +9,12 @@
 #include "window/MainMenu.h"
 #include "window/Transparency.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace dravik {
@@ -77,6 +79,40 @@ TEST_F(MainWindowTest, StartsOnDefaultsAndShowsThePresentDrives) {
     EXPECT_EQ(text(*form, "LSize_", 2), "") << "D: is absent";
     EXPECT_EQ(text(*form, "LSizeByte_", 1), "b");
     EXPECT_EQ(text(*form, "NameDisk_", 24), "Z:");
+}
+
+// The window as screen readers and the keyboard meet it: one object per present drive, told
+// apart from the window's other parts however early the window was first asked about, and the
+// main menu and the rows within reach of the keys.
+TEST_F(MainWindowTest, TheKeyboardAndScreenReadersReachTheRows) {
+    auto form = start();
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(form.get());
+    ASSERT_NE(window, nullptr);
+    QStringList rows, letters;
+    for (int i = 0; i < window->childCount(); ++i) {
+        const QString name = window->child(i)->text(QAccessible::Name);
+        if (window->child(i)->role() == QAccessible::ListItem)
+            rows << name;
+        if (name.size() == 2 && name.endsWith(QLatin1Char(':')))
+            letters << name;
+    }
+    EXPECT_EQ(rows, (QStringList{"C: DATA, 1,000 bytes free of 4,000 bytes, 75 % used",
+                                 "E: DATA, 2,048 bytes free of 8,192 bytes, 75 % used"}));
+    EXPECT_TRUE(letters.isEmpty()) << letters.join(' ').toStdString();
+
+    QTest::keyClick(form.get(), Qt::Key_Menu);
+    EXPECT_EQ(QApplication::activePopupWidget(), form->mainMenu().PopupMenu1());
+    QTest::keyClick(form->mainMenu().PopupMenu1(), Qt::Key_Escape);
+    QTest::keyClick(form.get(), Qt::Key_Down);
+    QTest::keyClick(form.get(), Qt::Key_Down);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(QApplication::focusWidget())
+                  ->text(QAccessible::Name)
+                  .left(3),
+              "E: ");
 }
 
 TEST_F(MainWindowTest, StoredPeriodAndTransparencyTakeEffect) {

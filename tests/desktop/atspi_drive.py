@@ -3,34 +3,22 @@
 
   atspi_drive.py TOTAL shown|gone SECONDS SINCE_MS
 
-Reads the rows over AT-SPI as atspi_rows.py does: a row's size text is named by its digits,
-described by its size hint (whose second line holds the total) and showing. Exit 0 once the
+Reads the rows over AT-SPI as atspi_rows.py does: a drive's row is one showing object whose
+description holds its exact total. Exit 0 once the
 row is as asked, printing the milliseconds since SINCE_MS (Unix time in ms), 1 when SECONDS
 pass first.
 """
 import sys
 import time
 
-import pyatspi
-
-from atspi_rows import gadget, hint_lines, number, objects, DIGITS
+from atspi_rows import drive_rows, gadget
 
 
 def row_shown(total):
     app = gadget()
     if app is None:
         return None  # not on the bus yet: neither shown nor gone
-    for obj in objects(app):
-        try:
-            name, description = obj.name or '', obj.description or ''
-            lines = hint_lines(description)
-            if (DIGITS.match(name) and len(lines) == 4 and lines[1].startswith('Total Size: ')
-                    and number(lines[1]) == total
-                    and obj.getState().contains(pyatspi.STATE_SHOWING)):
-                return True
-        except Exception:
-            continue
-    return False
+    return any(row['total'] == total for rows in drive_rows(app).values() for row in rows)
 
 
 def main():

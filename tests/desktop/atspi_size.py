@@ -3,29 +3,24 @@
 
   atspi_size.py TOTAL FREE SECONDS
 
-Reads the rows over AT-SPI as atspi_rows.py does: a size text is named by its digits and
-described by its size hint, whose second line holds the total. Exit 0 once the row reads
+Reads the rows over AT-SPI as atspi_rows.py does: a drive's row is one object whose
+description holds its exact free and total bytes. Exit 0 once the row reads
 FREE (printing how many ms that took), 1 when SECONDS pass first, with what it showed.
 """
 import sys
 import time
 
-from atspi_rows import gadget, hint_lines, number, objects, DIGITS
+from atspi_rows import drive_rows, gadget
 
 
 def shown_free(total):
     app = gadget()
     if app is None:
         return None
-    for obj in objects(app):
-        try:
-            name, description = obj.name or '', obj.description or ''
-        except Exception:
-            continue
-        lines = hint_lines(description)
-        if (DIGITS.match(name) and len(lines) == 4 and lines[1].startswith('Total Size: ')
-                and number(lines[1]) == total):
-            return number(name)
+    for rows in drive_rows(app).values():
+        for row in rows:
+            if row['total'] == total:
+                return row['free']
     return None
 
 

@@ -672,6 +672,11 @@ tray | tray_restart | idle_sleeps | drag | bottom_right | on_top | exit | menu_a
     source "$here/window_checks.sh"
     "check_$check"
     ;;
+keyboard)
+    # shellcheck source=keyboard_checks.sh
+    source "$here/keyboard_checks.sh"
+    "check_$check"
+    ;;
 mount_row | memory_churn)
     # shellcheck source=mount_watch.sh
     source "$here/mount_watch.sh"

@@ -4,11 +4,11 @@
   atspi_strip.py SECONDS UNIT DRIVE...
 
 UNIT is the size unit the rows must show (1 byte .. 4 Gbyt). Each DRIVE is
-MOUNTPOINT=TYPE[=LABEL]: one row, and only one, whose size hint holds the total, used and
-free bytes that statvfs gives for MOUNTPOINT now (the root "/" changes while we look, so it
-may be off by a little), whose type hint says TYPE ("HDD", "RAM Disk", ...) and whose label
-reads LABEL.
-Besides, every row shown must show its free bytes in UNIT, as its size text and unit letter.
+MOUNTPOINT=TYPE[=LABEL]: one row, and only one, that holds the total and free bytes that
+statvfs gives for MOUNTPOINT now (the root "/" changes while we look, so it may be off by a
+little), says TYPE ("HDD", "RAM Disk", ...) and the label LABEL. Each drive is one object over
+AT-SPI, named as its row reads and described with its type and exact bytes (atspi_rows.py).
+Besides, every row shown must say its free and total bytes in UNIT, as its size text does.
 Exit 0 once all of that holds within SECONDS, printing "MOUNTPOINT LETTER" for each DRIVE
 and one line per row; 1 otherwise, with what was still wrong.
 
@@ -16,17 +16,11 @@ The size texts are read in the C locale: "," between thousands, "." before decim
 """
 import decimal
 import os
-import re
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'desktop'))
-import pyatspi  # noqa: E402
-
-from atspi_rows import DIGITS, gadget, hint_lines, number, objects  # noqa: E402
-
-UNIT_LETTERS = {1: 'b', 2: 'K', 3: 'M', 4: 'G'}
-LETTER_IN_HINT = re.compile(r'\(([C-Z]):\) ')
+from atspi_rows import UNIT_WORDS, drive_rows, gadget  # noqa: E402
 
 
 def unit_text(value, unit):
@@ -41,49 +35,18 @@ def unit_text(value, unit):
     return text + '.' + decimals if decimals else text
 
 
-def extents(obj):
-    e = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-    return e.x, e.y, e.width, e.height
-
-
-def showing(obj):
-    return obj.getState().contains(pyatspi.STATE_SHOWING)
-
-
 def read_rows():
-    """{letter: row} for every row shown: its size text, hint numbers, type word, unit
-    letter and label, the last two found beside the size text on the same line."""
+    """{letter: row} for every row shown: each drive is one object that says its size text
+    and unit, label and percent used, and describes its type and exact bytes."""
     app = gadget()
     if app is None:
         return None
-    rows, labels, type_hints = {}, [], {}
-    for obj in objects(app):
-        try:
-            name, description = obj.name or '', obj.description or ''
-            if not showing(obj):
-                continue
-            lines = hint_lines(description)
-            found = LETTER_IN_HINT.search(lines[0]) if description else None
-            if found and DIGITS.match(name) and len(lines) == 4:
-                x, y, _, _ = extents(obj)
-                row = rows.setdefault(found.group(1), {})
-                # The size text lies over its shadow copy, one pixel up and left.
-                if 'x' not in row or (x, y) < (row['x'], row['y']):
-                    row.update(text=name, x=x, y=y, head=lines[0],
-                               total=number(lines[1]), used=number(lines[2]),
-                               free=number(lines[3]))
-            elif found and len(lines) >= 2 and lines[0].endswith(') '):
-                type_hints[found.group(1)] = lines[1]
-            elif obj.getRole() == pyatspi.ROLE_LABEL and name:
-                labels.append((name, extents(obj)))
-        except Exception:  # an object that went away meanwhile
-            continue
-    for letter, row in rows.items():
-        row['type'] = type_hints.get(letter)
-        same_line = [(name, x) for name, (x, y, _, _) in labels if abs(y - row['y']) <= 1]
-        row['unit'] = next((n for n, x in same_line if x > row['x'] and n in 'bKMG'), None)
-        # The label left of the bar, where label mode 1 puts it.
-        row['label'] = next((n for n, x in same_line if x < row['x'] - 100), '')
+    rows = {}
+    for letter, found in drive_rows(app).items():
+        row = dict(found[0], count=len(found))
+        row['head'] = row.pop('description')
+        del row['object']
+        rows[letter] = row
     return rows
 
 
@@ -95,12 +58,14 @@ def problems_of(rows, unit, drives):
         problems.append('no drive row is shown')
     for letter, row in sorted(rows.items()):
         want = unit_text(row['free'], unit)
-        if row['text'] != want or row['unit'] != UNIT_LETTERS[unit]:
-            problems.append('%s: shows %r %r, expected %r %r for %d free bytes' % (
-                letter, row['text'], row['unit'], want, UNIT_LETTERS[unit], row['free']))
-        if row['used'] != row['total'] - row['free']:
-            problems.append('%s: used %d is not total %d - free %d' % (
-                letter, row['used'], row['total'], row['free']))
+        if row['text'] != want or row['unit'] != UNIT_WORDS[unit]:
+            problems.append('%s: says %r %r, expected %r %r for %d free bytes' % (
+                letter, row['text'], row['unit'], want, UNIT_WORDS[unit], row['free']))
+        if row['total_text'] != unit_text(row['total'], unit):
+            problems.append('%s: says a total of %r, expected %r for %d bytes' % (
+                letter, row['total_text'], unit_text(row['total'], unit), row['total']))
+        if row['count'] != 1:
+            problems.append('%s: offered %d times' % (letter, row['count']))
     for drive in drives:
         mountpoint, kind, *label = drive.split('=')
         st = os.statvfs(mountpoint)

@@ -20,6 +20,7 @@ public:
     std::vector<char> scans;           // the letter of each beginScan (0: all)
     std::map<char, int> volumeQueries; // volumeInformation calls per letter
     std::map<char, int> remoteQueries;
+    std::map<char, std::string> mountPoints;
 
     void beginScan(char onlyLetter) override { scans.push_back(onlyLetter); }
     int driveType(char letter) override {
@@ -40,7 +41,10 @@ public:
         auto it = drives.find(letter);
         return it == drives.end() ? std::nullopt : it->second.remote;
     }
-    std::string mountPoint(char) override { return {}; }
+    std::string mountPoint(char letter) override {
+        auto it = mountPoints.find(letter);
+        return it == mountPoints.end() ? std::string() : it->second;
+    }
     std::string deviceNode(char) override { return {}; }
 };
 

@@ -1,0 +1,34 @@
+#pragma once
+// What a screen reader says of a present drive: one line a person would say ("C: System,
+// 79.1 GB free of 252 GB, 31 % used") and a description with the exact figures.
+#include "strip/SizeText.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace dravik {
+
+struct RowSpeechSource {
+    char letter = 0;
+    QString label;    // as the row shows it
+    QString freeText; // the row's size text, in the row's unit
+    int sizeUnit = 0;
+    std::int64_t freeBytes = 0;
+    std::int64_t totalBytes = 0;
+    QString typeWord;   // HDD, RAM Disk, ... (empty where not known)
+    QString fileSystem; // ext4, tmpfs, ...
+    QString mountPoint; // empty where not known
+    NumberSeparators separators;
+};
+
+struct RowSpeech {
+    QString name;
+    QString description;
+};
+
+// The share of the total that is not free, in whole percent as the bar shows it.
+int percentUsed(std::int64_t freeBytes, std::int64_t totalBytes);
+
+RowSpeech makeRowSpeech(const RowSpeechSource &source);
+
+} // namespace dravik
