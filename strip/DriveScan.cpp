@@ -312,7 +312,7 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
         look = typeLook(type);
         source.typeWord = look->word;
         source.remotePath = in.remotePath;
-        typeWords_[std::size_t(n - 1)] = QString::fromLatin1(look->word);
+        typeWords_[std::size_t(n - 1)] = QCoreApplication::translate("strip", look->word);
     }
     const RowTexts &texts = texts_.texts(n, std::move(source));
     size->setText(texts.freeText);

@@ -7,19 +7,17 @@ namespace dravik {
 
 namespace {
 
-QString spoken(const char *text) { return QCoreApplication::translate("RowSpeech", text); }
-
 // The unit as it is said, not as the narrow unit letter shows it.
 QString unitWord(int sizeUnit) {
     switch (sizeUnit) {
     case 2:
-        return spoken("KB");
+        return QCoreApplication::translate("RowSpeech", "KB");
     case 3:
-        return spoken("MB");
+        return QCoreApplication::translate("RowSpeech", "MB");
     case 4:
-        return spoken("GB");
+        return QCoreApplication::translate("RowSpeech", "GB");
     default:
-        return spoken("bytes");
+        return QCoreApplication::translate("RowSpeech", "bytes");
     }
 }
 
@@ -38,7 +36,7 @@ RowSpeech makeRowSpeech(const RowSpeechSource &s) {
     const QString unit = unitWord(s.sizeUnit);
     RowSpeech speech;
     speech.name =
-        spoken("%1, %2 %3 free of %4 %3, %5 % used")
+        QCoreApplication::translate("RowSpeech", "%1, %2 %3 free of %4 %3, %5 % used")
             .arg(who, s.freeText, unit, longinttostr(s.totalBytes, s.sizeUnit, s.separators),
                  QString::number(percentUsed(s.freeBytes, s.totalBytes)));
 
@@ -46,10 +44,10 @@ RowSpeech makeRowSpeech(const RowSpeechSource &s) {
     if (!s.typeWord.isEmpty())
         parts << s.typeWord;
     if (!s.fileSystem.isEmpty())
-        parts << spoken("%1 file system").arg(s.fileSystem);
+        parts << QCoreApplication::translate("RowSpeech", "%1 file system").arg(s.fileSystem);
     if (!s.mountPoint.isEmpty())
-        parts << spoken("mounted at %1").arg(s.mountPoint);
-    parts << spoken("%1 bytes free of %2 bytes")
+        parts << QCoreApplication::translate("RowSpeech", "mounted at %1").arg(s.mountPoint);
+    parts << QCoreApplication::translate("RowSpeech", "%1 bytes free of %2 bytes")
                  .arg(longinttostr(s.freeBytes, 1, s.separators),
                       longinttostr(s.totalBytes, 1, s.separators));
     speech.description = parts.join(QStringLiteral(", "));

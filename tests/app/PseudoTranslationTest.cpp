@@ -42,11 +42,15 @@ const QStringList ClockValues = {QStringLiteral("Label123"), QStringLiteral("Lab
 
 // The English left in text once the translated parts and the data are taken out.
 QString untranslated(const QString &text) {
-    static const QRegularExpression marked(QStringLiteral("\\[!.*?!\\]"),
+    // Innermost first: a translated text may hold another one ("%1 free of %2 %3").
+    static const QRegularExpression marked(QStringLiteral("\\[!((?!\\[!).)*?!\\]"),
                                            QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
     QString rest = text;
-    rest.remove(marked);
+    for (qsizetype before = -1; before != rest.size();) {
+        before = rest.size();
+        rest.remove(marked);
+    }
     for (const QString &data : Data)
         rest.remove(data);
     return word.match(rest).hasMatch() ? rest : QString();
