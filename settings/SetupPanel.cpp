@@ -2,6 +2,8 @@
 
 #include "model/AppModel.h"
 #include "model/UnitCaptions.h"
+#include "platform/widgets/FrameworkLabel.h"
+#include "platform/widgets/ReadingOrder.h"
 
 #include <QLineEdit>
 #include <QPalette>
@@ -85,32 +87,60 @@ SetupPanel::SetupPanel(QWidget *window) {
     describeControls();
 }
 
-// Screen readers get a name and a purpose for each control that paints itself.
+// Every control that acts on a click takes the keyboard, and screen readers get a name that
+// says what it is and what it shows, and a purpose. The holders in between are looked through.
 void SetupPanel::describeControls() {
+    panel5_->setAccessibleName(QStringLiteral("Setup"));
+    panel5_->setAccessibleDescription(QStringLiteral("The settings of Dravik"));
+    panel5_->setAccessibleRole(QAccessible::Pane);
+    panel6_->setSpoken(FrameworkControl::Spoken::Through);
+    panel7_->setAccessibleName(QStringLiteral("Settings"));
+    panel7_->setAccessibleDescription(QStringLiteral("The date, the time and every setting"));
+    panel7_->setAccessibleRole(QAccessible::Pane);
+    panel14_->setSpoken(FrameworkControl::Spoken::Through);
     const struct {
         Panel *control;
-        const char *name;
+        const char *what;
+        Panel::Says says;
         const char *description;
     } controls[] = {
-        {panel5_, "Setup", "The settings of Dravik"},
-        {panel8_, "Free-space colour", "Click to pick the colour of the free part of the bars"},
-        {panel9_, "Used-space colour", "Click to pick the colour of the used part of the bars"},
-        {panel10_, "Digits colour", "Click to pick the colour of the free sizes"},
-        {panel11_, "Border colour", "Click to pick the colour of the bars' frames"},
-        {panel20_, "Label colour and placement",
-         "Click to pick the labels' colour; double-click or Ctrl+click to move the labels"},
-        {panel12_, "free space", "Click to swap the legend's order"},
-        {panel13_, "used space", "Click to swap the legend's order"},
-        {panel15_, "Size unit", "Click for the next unit"},
-        {panel16_, "Drive-type icons", "Click to show or hide the drive-type icons"},
-        {panel17_, "Usage bars", "Click to show or hide the usage bars"},
+        {panel8_, "Free-space colour", Panel::Says::Colour,
+         "Click to pick the colour of the free part of the bars"},
+        {panel9_, "Used-space colour", Panel::Says::Colour,
+         "Click to pick the colour of the used part of the bars"},
+        {panel10_, "Digits colour", Panel::Says::Colour,
+         "Click to pick the colour of the free sizes"},
+        {panel11_, "Border colour", Panel::Says::Colour,
+         "Click to pick the colour of the bars' frames"},
+        {panel20_, "Label colour", Panel::Says::Colour, nullptr}, // described by its mode
+        {panel12_, "Legend", Panel::Says::Caption, "Click to swap the legend's order"},
+        {panel13_, "Legend", Panel::Says::Caption, "Click to swap the legend's order"},
+        {panel15_, "Size unit", Panel::Says::Caption, "Click for the next unit"},
+        {panel16_, "Drive-type icons", Panel::Says::Caption,
+         "Click to show or hide the drive-type icons"},
+        {panel17_, "Usage bars", Panel::Says::Caption, "Click to show or hide the usage bars"},
     };
     for (const auto &c : controls) {
-        c.control->setAccessibleName(QString::fromLatin1(c.name));
-        c.control->setAccessibleDescription(QString::fromLatin1(c.description));
+        c.control->setTakesKeyboard(true);
+        c.control->setSpokenName(QString::fromLatin1(c.what), c.says);
+        if (c.description)
+            c.control->setAccessibleDescription(QString::fromLatin1(c.description));
     }
     edit1_->setAccessibleName(QStringLiteral("Time period to update info, in seconds"));
     edit1_->setAccessibleDescription(QStringLiteral("Enter applies the period"));
+    describeLabelMode();
+    tabInReadingOrder(panel7_);
+}
+
+void SetupPanel::describeLabelMode() {
+    const bool shown = !panel20_->caption().isEmpty();
+    const bool left = panel20_->alignment() == Panel::Alignment::Left;
+    const QString where = !shown ? QStringLiteral("Labels hidden")
+                          : left ? QStringLiteral("Labels over the bars")
+                                 : QStringLiteral("Labels left of the bars");
+    panel20_->setAccessibleDescription(
+        where + QStringLiteral(". Click to pick the labels' colour; double-click or Ctrl+click, "
+                               "or Ctrl+Space, to move the labels"));
 }
 
 void SetupPanel::setUnit(int sizeUnit) { panel15_->setCaption(unitCaption(sizeUnit)); }
@@ -139,6 +169,7 @@ void SetupPanel::setLabelMode(std::int32_t mode) {
         panel20_->setAlignment(Panel::Alignment::Right);
         break;
     }
+    describeLabelMode();
 }
 
 void SetupPanel::setBarDirection(bool on) {
@@ -147,6 +178,8 @@ void SetupPanel::setBarDirection(bool on) {
     Panel *right = on ? panel12_ : panel13_;
     left->move(0, 0);
     right->move(panel14_->width() - right->width(), 0);
+    // Tab follows the legend as it shows.
+    tabInReadingOrder(panel7_);
 }
 
 bool SetupPanel::legendReversed() const { return panel13_->x() < panel12_->x(); }

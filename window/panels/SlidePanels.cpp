@@ -1,6 +1,7 @@
 #include "window/panels/SlidePanels.h"
 
 #include "platform/widgets/CanvasImage.h"
+#include "platform/widgets/FlatButton.h"
 #include "platform/widgets/Panel.h"
 #include "settings/SettingsStore.h"
 #include "settings/SetupPanel.h"

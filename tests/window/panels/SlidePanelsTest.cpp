@@ -3,6 +3,7 @@
 #include "tests/window/panels/PanelsFixture.h"
 
 #include "platform/widgets/CanvasImage.h"
+#include "platform/widgets/FlatButton.h"
 #include "strip/DriveRows.h"
 #include "window/MainMenu.h"
 #include "window/WindowState.h"
