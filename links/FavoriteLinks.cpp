@@ -1,14 +1,15 @@
 #include "links/FavoriteLinks.h"
 
-#include "links/FolderList.h"
 #include "links/LinkValues.h"
-#include "links/PanelControls.h"
 #include "model/AppModel.h"
 #include "model/KeepNumberChars.h"
 #include "platform/shell/Launcher.h"
 #include "platform/widgets/Dialogs.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/FolderList.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/PanelControls.h"
 
 #include "settings/QueuedSaves.h"
 
@@ -32,11 +33,11 @@ FavoriteLinks::FavoriteLinks(FavoriteLinksServices services)
     }
     add_ = buildAddLinkPanel(s_.form, s_.PopupMenu1, *s_.drag, std::move(s_.lister));
     remove_ = buildRemoveLinkPanel(s_.form, s_.PopupMenu1, *s_.drag);
-    connect(add_.SpeedButton5, &QAbstractButton::clicked, this, &FavoriteLinks::SpeedButton5Click);
-    connect(add_.SpeedButton4, &QAbstractButton::clicked, this, &FavoriteLinks::SpeedButton4Click);
-    connect(remove_.SpeedButton7, &QAbstractButton::clicked, this,
+    connect(add_.SpeedButton5, &FrameworkControl::clicked, this, &FavoriteLinks::SpeedButton5Click);
+    connect(add_.SpeedButton4, &FrameworkControl::clicked, this, &FavoriteLinks::SpeedButton4Click);
+    connect(remove_.SpeedButton7, &FrameworkControl::clicked, this,
             &FavoriteLinks::SpeedButton7Click);
-    connect(remove_.SpeedButton6, &QAbstractButton::clicked, this,
+    connect(remove_.SpeedButton6, &FrameworkControl::clicked, this,
             &FavoriteLinks::SpeedButton6Click);
     rows_ = new FavoriteRows(this);
     remove_.ListBox1->setModel(rows_);

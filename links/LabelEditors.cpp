@@ -23,7 +23,14 @@ void LabelEditors::open(int slot) {
 }
 
 void LabelEditors::LabelEditChange(QLineEdit *editor, QChar key) {
-    if (!editor || key != QChar(13))
+    if (!editor)
+        return;
+    // Escape closes the editor as Qt's editors do: what was typed is dropped.
+    if (key == QChar(27)) {
+        editor->hide();
+        return;
+    }
+    if (key != QChar(13))
         return;
     const std::optional<int> n = slotFromName(editor->objectName());
     if (!n || *n < 1 || *n > DriveSlotCount)

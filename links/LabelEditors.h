@@ -33,8 +33,8 @@ public:
     // dropped); the keyboard focus stays where it is.
     void open(int slot);
 
-    // Every character typed into an editor. Enter commits that editor's label; anything else,
-    // Escape too, is just typed.
+    // Every character typed into an editor. Enter commits that editor's label; Escape closes
+    // the editor and stores nothing; anything else is just typed.
     // Binds the rows' label editors' keys to LabelEditChange.
     void bindTo(RowHandlers &rows);
     void LabelEditChange(QLineEdit *editor, QChar key);

@@ -1,10 +1,11 @@
 #include "links/LinkPanels.h"
 
-#include "links/FolderList.h"
-#include "links/PanelControls.h"
 #include "model/KeepNumberChars.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/FolderList.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/PanelControls.h"
 #include "platform/widgets/WindowFont.h"
 #include "strip/RowHandlers.h"
 
@@ -53,11 +54,13 @@ RoundShape *makeShapes(Panel *panel, const char *shadowName, const char *faceNam
     shadow->setObjectName(QString::fromLatin1(shadowName));
     shadow->setBrushColor(clNavy);
     shadow->setGeometry(3, 2, 233, 335);
+    // Both only draw the panel: screen readers meet the panel itself.
+    shadow->setSpoken(FrameworkControl::Spoken::Hidden);
     auto *face = new RoundShape(panel);
     face->setObjectName(QString::fromLatin1(faceName));
     face->setBrushColor(clBlue);
     face->setGeometry(0, 0, 233, 334);
-    face->setAccessibleName(panel->accessibleName());
+    face->setSpoken(FrameworkControl::Spoken::Hidden);
     face->setHint(QCoreApplication::translate("links", "Drag to move the window"));
     bindDrag(face, drag);
     return face;
@@ -79,20 +82,18 @@ FrameworkLabel *makeLabel(QWidget *parent, const char *name, const QString &text
 
 void makeTitle(Panel *panel, const char *shadowName, const char *frontName, const QString &text,
                QPoint shadowAt, QMenu *PopupMenu1, const RowHandlers &drag) {
-    makeLabel(panel, shadowName, text, shadowAt, clNavy, PopupMenu1, drag);
+    makeLabel(panel, shadowName, text, shadowAt, clNavy, PopupMenu1, drag)
+        ->setSpoken(FrameworkControl::Spoken::Hidden);
     makeLabel(panel, frontName, text, shadowAt - QPoint(1, 1), clAqua, PopupMenu1, drag);
 }
 
-FlatButton *makeButton(Panel *panel, const char *buttonName, const char *shadowName,
-                       const QString &caption, QRect bounds, TColor color,
-                       const QString &description, QMenu *PopupMenu1, const RowHandlers &drag) {
-    FlatButton *button =
-        makeShadowedButton(panel, buttonName, shadowName, caption, bounds, color, description);
-    if (auto *shadow = panel->findChild<FrameworkLabel *>(QString::fromLatin1(shadowName),
-                                                          Qt::FindDirectChildrenOnly)) {
-        shadow->setPopupMenu(PopupMenu1);
-        bindDrag(shadow, drag);
-    }
+// Raised while pointed at and lowered while pressed, its caption over a navy copy one pixel
+// right and down.
+FlatButton *makeButton(Panel *panel, const char *buttonName, const QString &caption, QRect bounds,
+                       TColor color, const QString &description) {
+    FlatButton *button = makeFlatButton(panel, QString::fromLatin1(buttonName), caption, bounds,
+                                        color, {1, 1}, description);
+    button->setFramed(true);
     return button;
 }
 
@@ -141,14 +142,12 @@ AddLinkPanel buildAddLinkPanel(QWidget *form, QMenu *PopupMenu1, const RowHandle
     styleList(p.DirectoryListBox1, {8, 18, 217, 263}, 16, QStringLiteral("2px inset #808080"));
 
     p.SpeedButton5 = makeButton(
-        p.Panel18, "SpeedButton5", "Label10",
-        QCoreApplication::translate("links", "Add to Favorite Links"), {9, 287, 216, 17}, clLime,
-        QCoreApplication::translate("links", "Adds the open folder to the drive's menu"),
-        PopupMenu1, drag);
-    p.SpeedButton4 =
-        makeButton(p.Panel18, "SpeedButton4", "Label7",
-                   QCoreApplication::translate("links", "hide Add Link"), {61, 311, 121, 17}, clRed,
-                   QCoreApplication::translate("links", "Hides this panel"), PopupMenu1, drag);
+        p.Panel18, "SpeedButton5", QCoreApplication::translate("links", "Add to Favorite Links"),
+        {9, 287, 216, 17}, clLime,
+        QCoreApplication::translate("links", "Adds the open folder to the drive's menu"));
+    p.SpeedButton4 = makeButton(
+        p.Panel18, "SpeedButton4", QCoreApplication::translate("links", "hide Add Link"),
+        {61, 311, 121, 17}, clRed, QCoreApplication::translate("links", "Hides this panel"));
     p.Label11 = makeSlotLabel(p.Panel18, "Label11");
     return p;
 }
@@ -173,14 +172,12 @@ RemoveLinkPanel buildRemoveLinkPanel(QWidget *form, QMenu *PopupMenu1, const Row
     styleList(p.ListBox1, {8, 24, 217, 257}, 13, QStringLiteral("1px solid #000000"));
 
     p.SpeedButton7 = makeButton(
-        p.Panel19, "SpeedButton7", "Label15", QCoreApplication::translate("links", "Remove Link"),
+        p.Panel19, "SpeedButton7", QCoreApplication::translate("links", "Remove Link"),
         {9, 287, 216, 17}, clLime,
-        QCoreApplication::translate("links", "Removes the selected folder from the drive's menu"),
-        PopupMenu1, drag);
+        QCoreApplication::translate("links", "Removes the selected folder from the drive's menu"));
     p.SpeedButton6 = makeButton(
-        p.Panel19, "SpeedButton6", "Label12",
-        QCoreApplication::translate("links", "hide Remove Links"), {61, 311, 121, 17}, clRed,
-        QCoreApplication::translate("links", "Hides this panel"), PopupMenu1, drag);
+        p.Panel19, "SpeedButton6", QCoreApplication::translate("links", "hide Remove Links"),
+        {61, 311, 121, 17}, clRed, QCoreApplication::translate("links", "Hides this panel"));
     p.Label16 = makeSlotLabel(p.Panel19, "Label16");
     return p;
 }

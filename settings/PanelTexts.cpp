@@ -31,6 +31,8 @@ ShadowedText addShadowedText(QWidget *parent, const QString &name, const QString
     // The copy first, so the front copy lies above it.
     ShadowedText t;
     t.shadow = makeText(parent, name + QStringLiteral("Shadow"), text, at + shadowOffset, shadow);
+    // Screen readers read the text once.
+    t.shadow->setSpoken(FrameworkControl::Spoken::Hidden);
     t.front = makeText(parent, name, text, at, front);
     return t;
 }
@@ -46,23 +48,6 @@ ShadowedText addShadowedValue(QWidget *parent, const QString &name, const QStrin
         label->adjustBounds();
     }
     return t;
-}
-
-FrameworkControl *addFlatButton(QWidget *parent, const QString &name, const QRect &geometry,
-                                const QString &caption, TColor captionColor, QPoint shadowOffset) {
-    auto *button = new FrameworkControl(parent);
-    button->setObjectName(name);
-    button->setGeometry(geometry);
-    button->setAccessibleName(caption);
-    button->setFocusPolicy(Qt::NoFocus);
-    const QSize extent = QFontMetrics(windowFont(true)).size(Qt::TextSingleLine, caption);
-    const QPoint centred((geometry.width() - extent.width()) / 2,
-                         (geometry.height() - extent.height()) / 2);
-    const ShadowedText text = addShadowedText(button, name + QStringLiteral("Caption"), caption,
-                                              centred, captionColor, clNavy, shadowOffset);
-    for (FrameworkLabel *label : text)
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return button;
 }
 
 } // namespace dravik

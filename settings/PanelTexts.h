@@ -1,6 +1,6 @@
 #pragma once
 // The slide-out panels' texts: each drawn twice, a coloured front copy over a darker copy
-// one pixel off, and their flat buttons, a caption over its own darker copy with no face.
+// one pixel off.
 #include "platform/widgets/Colors.h"
 
 #include <QPoint>
@@ -11,7 +11,6 @@ class QWidget;
 
 namespace dravik {
 
-class FrameworkControl;
 class FrameworkLabel;
 
 struct ShadowedText {
@@ -26,17 +25,13 @@ struct ShadowedText {
 };
 
 // A bold, auto-sized text at `at` in the window's font; the copy (named name + "Shadow") lies
-// at `at` + shadowOffset beneath it. The shadow copy may get a different text.
+// at `at` + shadowOffset beneath it, hidden from screen readers. The shadow copy may get a
+// different text.
 ShadowedText addShadowedText(QWidget *parent, const QString &name, const QString &text, QPoint at,
                              TColor front, TColor shadow = clNavy, QPoint shadowOffset = {1, 1});
 
 // A value that changes, right-justified: its right edge stays at at.x + width.
 ShadowedText addShadowedValue(QWidget *parent, const QString &name, const QString &text, QPoint at,
                               int width, TColor front);
-
-// A flat button: no face, only a bold caption centred on it over a navy copy at
-// shadowOffset. Clicks, the drag and the popup menu are the button's, not its caption's.
-FrameworkControl *addFlatButton(QWidget *parent, const QString &name, const QRect &geometry,
-                                const QString &caption, TColor captionColor, QPoint shadowOffset);
 
 } // namespace dravik

@@ -20,25 +20,37 @@ namespace dravik {
 
 namespace {
 
-// Hands Enter in the period box to the handler before the box sees it.
+// Hands Enter in the period box to the handler before the box sees it. Escape drops what was
+// typed since the box took the focus, as Qt's editors cancel an edit.
 class EnterKeyFilter : public QObject {
 public:
-    EnterKeyFilter(QLineEdit *edit, SetupActions &actions) : QObject(edit), actions_(actions) {
+    EnterKeyFilter(QLineEdit *edit, SetupActions &actions)
+        : QObject(edit), edit_(edit), actions_(actions) {
         edit->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::FocusIn)
+            before_ = edit_->text();
         if (event->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Escape) {
+            edit_->setText(before_);
+            return true;
+        }
         if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
-        return actions_.Edit1KeyPress(QChar(13));
+        const bool handled = actions_.Edit1KeyPress(QChar(13));
+        before_ = edit_->text(); // applied or not, Enter ends the edit
+        return handled;
     }
 
 private:
+    QLineEdit *edit_;
     SetupActions &actions_;
+    QString before_;
 };
 
 bool ctrlHeld() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }

@@ -2,6 +2,8 @@
 
 #include "model/AppModel.h"
 #include "model/UnitCaptions.h"
+#include "platform/widgets/FrameworkLabel.h"
+#include "platform/widgets/ReadingOrder.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -88,46 +90,72 @@ SetupPanel::SetupPanel(QWidget *window) {
     describeControls();
 }
 
-// Screen readers get a name and a purpose for each control that paints itself.
+// Every control that acts on a click takes the keyboard, and screen readers get a name that
+// says what it is and what it shows, and a purpose. The holders in between are looked through.
 void SetupPanel::describeControls() {
+    panel5_->setAccessibleName(QCoreApplication::translate("settings", "Setup"));
+    panel5_->setAccessibleDescription(
+        QCoreApplication::translate("settings", "The settings of Dravik"));
+    panel5_->setAccessibleRole(QAccessible::Pane);
+    panel6_->setSpoken(FrameworkControl::Spoken::Through);
+    panel7_->setAccessibleName(QCoreApplication::translate("settings", "Settings"));
+    panel7_->setAccessibleDescription(
+        QCoreApplication::translate("settings", "The date, the time and every setting"));
+    panel7_->setAccessibleRole(QAccessible::Pane);
+    panel14_->setSpoken(FrameworkControl::Spoken::Through);
     const struct {
         Panel *control;
-        const char *name;
+        const char *what;
+        Panel::Says says;
         const char *description;
     } controls[] = {
-        {panel5_, QT_TRANSLATE_NOOP("settings", "Setup"),
-         QT_TRANSLATE_NOOP("settings", "The settings of Dravik")},
-        {panel8_, QT_TRANSLATE_NOOP("settings", "Free-space colour"),
+        {panel8_, QT_TRANSLATE_NOOP("settings", "Free-space colour"), Panel::Says::Colour,
          QT_TRANSLATE_NOOP("settings", "Click to pick the colour of the free part of the bars")},
-        {panel9_, QT_TRANSLATE_NOOP("settings", "Used-space colour"),
+        {panel9_, QT_TRANSLATE_NOOP("settings", "Used-space colour"), Panel::Says::Colour,
          QT_TRANSLATE_NOOP("settings", "Click to pick the colour of the used part of the bars")},
-        {panel10_, QT_TRANSLATE_NOOP("settings", "Digits colour"),
+        {panel10_, QT_TRANSLATE_NOOP("settings", "Digits colour"), Panel::Says::Colour,
          QT_TRANSLATE_NOOP("settings", "Click to pick the colour of the free sizes")},
-        {panel11_, QT_TRANSLATE_NOOP("settings", "Border colour"),
+        {panel11_, QT_TRANSLATE_NOOP("settings", "Border colour"), Panel::Says::Colour,
          QT_TRANSLATE_NOOP("settings", "Click to pick the colour of the bars' frames")},
-        {panel20_, QT_TRANSLATE_NOOP("settings", "Label colour and placement"),
-         QT_TRANSLATE_NOOP(
-             "settings",
-             "Click to pick the labels' colour; double-click or Ctrl+click to move the labels")},
-        {panel12_, QT_TRANSLATE_NOOP("settings", "free space"),
+        {panel20_, QT_TRANSLATE_NOOP("settings", "Label colour"), Panel::Says::Colour,
+         nullptr}, // described by its mode
+        {panel12_, QT_TRANSLATE_NOOP("settings", "Legend"), Panel::Says::Caption,
          QT_TRANSLATE_NOOP("settings", "Click to swap the legend's order")},
-        {panel13_, QT_TRANSLATE_NOOP("settings", "used space"),
+        {panel13_, QT_TRANSLATE_NOOP("settings", "Legend"), Panel::Says::Caption,
          QT_TRANSLATE_NOOP("settings", "Click to swap the legend's order")},
-        {panel15_, QT_TRANSLATE_NOOP("settings", "Size unit"),
+        {panel15_, QT_TRANSLATE_NOOP("settings", "Size unit"), Panel::Says::Caption,
          QT_TRANSLATE_NOOP("settings", "Click for the next unit")},
-        {panel16_, QT_TRANSLATE_NOOP("settings", "Drive-type icons"),
+        {panel16_, QT_TRANSLATE_NOOP("settings", "Drive-type icons"), Panel::Says::Caption,
          QT_TRANSLATE_NOOP("settings", "Click to show or hide the drive-type icons")},
-        {panel17_, QT_TRANSLATE_NOOP("settings", "Usage bars"),
+        {panel17_, QT_TRANSLATE_NOOP("settings", "Usage bars"), Panel::Says::Caption,
          QT_TRANSLATE_NOOP("settings", "Click to show or hide the usage bars")},
     };
     for (const auto &c : controls) {
-        c.control->setAccessibleName(QCoreApplication::translate("settings", c.name));
-        c.control->setAccessibleDescription(QCoreApplication::translate("settings", c.description));
+        c.control->setTakesKeyboard(true);
+        c.control->setSpokenName(QCoreApplication::translate("settings", c.what), c.says);
+        if (c.description)
+            c.control->setAccessibleDescription(
+                QCoreApplication::translate("settings", c.description));
     }
     edit1_->setAccessibleName(
         QCoreApplication::translate("settings", "Time period to update info, in seconds"));
     edit1_->setAccessibleDescription(
         QCoreApplication::translate("settings", "Enter applies the period"));
+    describeLabelMode();
+    tabInReadingOrder(panel7_);
+}
+
+void SetupPanel::describeLabelMode() {
+    const bool shown = !panel20_->caption().isEmpty();
+    const bool left = panel20_->alignment() == Panel::Alignment::Left;
+    const QString where = !shown ? QCoreApplication::translate("settings", "Labels hidden")
+                          : left
+                              ? QCoreApplication::translate("settings", "Labels over the bars")
+                              : QCoreApplication::translate("settings", "Labels left of the bars");
+    panel20_->setAccessibleDescription(
+        where + QCoreApplication::translate(
+                    "settings", ". Click to pick the labels' colour; double-click or Ctrl+click, "
+                                "or Ctrl+Space, to move the labels"));
 }
 
 void SetupPanel::setUnit(int sizeUnit) { panel15_->setCaption(unitCaption(sizeUnit)); }
@@ -157,6 +185,7 @@ void SetupPanel::setLabelMode(std::int32_t mode) {
         panel20_->setAlignment(Panel::Alignment::Right);
         break;
     }
+    describeLabelMode();
 }
 
 void SetupPanel::setBarDirection(bool on) {
@@ -165,6 +194,8 @@ void SetupPanel::setBarDirection(bool on) {
     Panel *right = on ? panel12_ : panel13_;
     left->move(0, 0);
     right->move(panel14_->width() - right->width(), 0);
+    // Tab follows the legend as it shows.
+    tabInReadingOrder(panel7_);
 }
 
 bool SetupPanel::legendReversed() const { return panel13_->x() < panel12_->x(); }

@@ -61,6 +61,7 @@ public:
 private:
     static void setShowButton(Panel *button, bool on);
     void describeControls();
+    void describeLabelMode();
 
     Panel *panel5_;
     Panel *panel6_;

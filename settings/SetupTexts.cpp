@@ -1,6 +1,6 @@
 #include "settings/SetupTexts.h"
 
-#include "platform/widgets/FrameworkControl.h"
+#include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/WindowFont.h"
@@ -15,8 +15,12 @@ ShadowedText caption(QWidget *parent, const char *name, const char *text, QPoint
                      const char *description = nullptr) {
     ShadowedText t = addShadowedText(parent, QString::fromLatin1(name),
                                      QCoreApplication::translate("settings", text), at, clAqua);
-    if (description)
+    if (description) {
+        // A caption that acts on a click is a button too.
         t.front->setAccessibleDescription(QCoreApplication::translate("settings", description));
+        t.front->setTakesKeyboard(true);
+        t.front->setAccessibleRole(QAccessible::Button);
+    }
     return t;
 }
 
@@ -30,8 +34,8 @@ FrameworkLabel *limeLegendCaption(Panel *legend, const char *name) {
     label->setText(legend->caption());
     label->move((legend->width() - label->width()) / 2 - 1,
                 (legend->height() - label->height()) / 2 - 1);
-    label->setAccessibleDescription(
-        QCoreApplication::translate("settings", "Click to swap the legend's order"));
+    // The legend panel beneath is named by the same text.
+    label->setSpoken(FrameworkControl::Spoken::Hidden);
     return label;
 }
 
@@ -54,7 +58,8 @@ SetupTexts::SetupTexts(QWidget *panel7, Panel *legend12, Panel *legend13) {
     periodUnit =
         addShadowedText(panel7, QStringLiteral("PeriodUnit"),
                         QCoreApplication::translate("settings", "c."), {210, 41}, clYellow);
-    periodUnit.front->setAccessibleDescription(QCoreApplication::translate("settings", "seconds"));
+    // The period box's name says the unit.
+    periodUnit.front->setSpoken(FrameworkControl::Spoken::Hidden);
 
     Label131 =
         caption(panel7, "Label131", QT_TRANSLATE_NOOP("settings", "Color free percent:"), {8, 56},
@@ -98,11 +103,10 @@ SetupTexts::SetupTexts(QWidget *panel7, Panel *legend12, Panel *legend13) {
         text->shadow->lower();
     }
 
-    SpeedButton2 =
-        addFlatButton(panel7, QStringLiteral("SpeedButton2"), QRect(55, 275, 121, 17),
-                      QCoreApplication::translate("settings", "hide setup >>>"), clRed, {0, 1});
-    SpeedButton2->setAccessibleDescription(
-        QCoreApplication::translate("settings", "Saves the settings and closes Setup"));
+    SpeedButton2 = makeFlatButton(
+        panel7, QStringLiteral("SpeedButton2"),
+        QCoreApplication::translate("settings", "hide setup >>>"), QRect(55, 275, 121, 17), clRed,
+        {0, 1}, QCoreApplication::translate("settings", "Saves the settings and closes Setup"));
 }
 
 std::array<const ShadowedText *, 15> SetupTexts::captions() const {

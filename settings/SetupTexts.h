@@ -8,7 +8,7 @@
 
 namespace dravik {
 
-class FrameworkControl;
+class FlatButton;
 class FrameworkLabel;
 class Panel;
 
@@ -32,9 +32,9 @@ struct SetupTexts {
     ShadowedText typeIconCaption;
     ShadowedText barCaption;
     FrameworkLabel *version = nullptr;
-    FrameworkLabel *Label157 = nullptr;       // lime "free space" over Panel12's caption
-    FrameworkLabel *Label158 = nullptr;       // lime "used space" over Panel13's caption
-    FrameworkControl *SpeedButton2 = nullptr; // "hide setup >>>"
+    FrameworkLabel *Label157 = nullptr; // lime "free space" over Panel12's caption
+    FrameworkLabel *Label158 = nullptr; // lime "used space" over Panel13's caption
+    FlatButton *SpeedButton2 = nullptr; // "hide setup >>>"
 
     // Every caption, both copies: what the drag and the popup menu are bound to.
     std::array<const ShadowedText *, 15> captions() const;

@@ -4,10 +4,13 @@
 #include "platform/widgets/Hints.h"
 #include "platform/widgets/PopupMenu.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace dravik {
 
@@ -25,6 +28,64 @@ void FrameworkControl::setHint(const QString &hint) {
     noteChange();
 }
 
+void FrameworkControl::setTakesKeyboard(bool on) {
+    takesKeyboard_ = on;
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void FrameworkControl::click() {
+    if (isEnabled())
+        emit clicked();
+}
+
+void FrameworkControl::setKeyboardInUse(bool on) {
+    if (on == keyboardInUse_)
+        return;
+    keyboardInUse_ = on;
+    if (auto *focused = qobject_cast<FrameworkControl *>(QApplication::focusWidget()))
+        focused->update();
+}
+
+void FrameworkControl::keyPressEvent(QKeyEvent *event) {
+    const int key = event->key();
+    if (takesKeyboard_ && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        setKeyboardInUse(true);
+        if (!event->isAutoRepeat())
+            click();
+        event->accept();
+        return;
+    }
+    if (takesKeyboard_)
+        setKeyboardInUse(true);
+    QWidget::keyPressEvent(event);
+}
+
+void FrameworkControl::focusInEvent(QFocusEvent *event) {
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+        reason == Qt::ShortcutFocusReason)
+        setKeyboardInUse(true);
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void FrameworkControl::focusOutEvent(QFocusEvent *event) {
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+// A dotted frame of alternating white and black just inside the control: seen on any colour,
+// and never the see-through key.
+void FrameworkControl::paintFocusMark() {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QRect r = rect().adjusted(0, 0, -1, -1);
+    p.setPen(QPen(Qt::white, 0));
+    p.drawRect(r);
+    p.setPen(QPen(Qt::black, 0, Qt::DotLine));
+    p.drawRect(r);
+}
+
 bool FrameworkControl::event(QEvent *event) {
     // Whatever reaches a control may have changed it (shown, hidden, moved, resized, enabled,
     // a new font or screen); only a paint shows what is already so. A control moved while
@@ -40,10 +101,17 @@ bool FrameworkControl::event(QEvent *event) {
         event->ignore();
         return true;
     }
+    if (event->type() == QEvent::Paint) {
+        const bool painted = QWidget::event(event);
+        if (takesKeyboard_ && keyboardInUse_ && hasFocus())
+            paintFocusMark();
+        return painted;
+    }
     return QWidget::event(event);
 }
 
 void FrameworkControl::mousePressEvent(QMouseEvent *event) {
+    setKeyboardInUse(false);
     if (event->button() == Qt::LeftButton)
         clickArmed_ = true;
     emit mousePressed(event->button(), event->position().toPoint());

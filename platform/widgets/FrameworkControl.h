@@ -7,7 +7,9 @@
 // engraved; hints are lime and stay 10 s (Hints); modal boxes go through Dialogs.
 //
 // FrameworkControl is what the graphic controls (labels, images) share: a hint, a popup menu
-// and the mouse events their owners bind. Subclasses only paint.
+// and the mouse events their owners bind, the keyboard for those that act on a click, and
+// what screen readers are told of them. Subclasses only paint.
+#include <QAccessible>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -38,6 +40,24 @@ public:
     // in between, so work whose result is already on screen need not be done again.
     static std::uint64_t changeCount() { return changes_; }
 
+    // Tab reaches the control and Space, Enter or Return click it as the mouse does. A focus
+    // mark is drawn over it only while the keyboard is in use, so the mouse user sees the
+    // design's pixels alone.
+    bool takesKeyboard() const { return takesKeyboard_; }
+    void setTakesKeyboard(bool on);
+    // A click as the left button makes it; nothing while disabled. Keys and the screen
+    // readers' press action come here.
+    void click();
+
+    // What screen readers meet: the control itself; nothing (a drawn copy of a text shown
+    // beside it); or, for a holder with no meaning of its own, its children in its place.
+    enum class Spoken { Self, Hidden, Through };
+    Spoken spoken() const { return spoken_; }
+    void setSpoken(Spoken spoken) { spoken_ = spoken; }
+    // The role they are told; NoRole leaves it to the kind of control.
+    QAccessible::Role accessibleRole() const { return role_; }
+    void setAccessibleRole(QAccessible::Role role) { role_ = role; }
+
 signals:
     // A left press and release inside the control, not part of a double click.
     void clicked();
@@ -56,9 +76,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void paintFocusMark();
+    static void setKeyboardInUse(bool on);
+
     static inline std::uint64_t changes_ = 0;
+    // The last input was a key, not the mouse: whether the focus mark shows.
+    static inline bool keyboardInUse_ = false;
+    bool takesKeyboard_ = false;
+    Spoken spoken_ = Spoken::Self;
+    QAccessible::Role role_ = QAccessible::NoRole;
     QString hint_;
     bool showHint_ = false;
     QPointer<QMenu> popupMenu_;

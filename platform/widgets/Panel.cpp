@@ -1,5 +1,7 @@
 #include "platform/widgets/Panel.h"
 
+#include "platform/widgets/ColourNames.h"
+
 #include <QPainter>
 
 namespace dravik {
@@ -16,6 +18,7 @@ void Panel::setColor(TColor c) {
     if (c == color_)
         return;
     color_ = c;
+    updateSpokenName();
     update();
 }
 
@@ -23,6 +26,7 @@ void Panel::setCaption(const QString &text) {
     if (text == caption_)
         return;
     caption_ = text;
+    updateSpokenName();
     update();
 }
 
@@ -52,6 +56,21 @@ void Panel::setBevel(Bevel b) {
         return;
     bevel_ = b;
     update();
+}
+
+void Panel::setSpokenName(const QString &what, Says says) {
+    spokenWhat_ = what;
+    says_ = says;
+    updateSpokenName();
+}
+
+void Panel::updateSpokenName() {
+    if (spokenWhat_.isEmpty())
+        return;
+    const QString state = says_ == Says::Colour ? spokenColour(color_) : caption_;
+    const QString name = state.isEmpty() ? spokenWhat_ : spokenWhat_ + QStringLiteral(": ") + state;
+    if (name != accessibleName())
+        setAccessibleName(name);
 }
 
 void Panel::paintEvent(QPaintEvent *) {

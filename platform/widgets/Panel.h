@@ -35,10 +35,19 @@ public:
     Bevel bevel() const { return bevel_; }
     void setBevel(Bevel b);
 
+    // The accessible name kept up to date with what the panel shows: what it is, then its
+    // caption ("Size unit: Mbyt") or its colour ("Bar colour: blue (#0000FF)").
+    enum class Says { Caption, Colour };
+    void setSpokenName(const QString &what, Says says);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void updateSpokenName();
+
+    QString spokenWhat_; // none: the accessible name is left as set
+    Says says_ = Says::Caption;
     TColor color_ = clSilver;
     QString caption_;
     Alignment alignment_ = Alignment::Center;

@@ -5,7 +5,8 @@
 #include "app/Unit1.h"
 #include "links/DriveMenu.h"
 #include "links/FavoriteLinks.h"
-#include "links/PanelControls.h"
+#include "platform/widgets/PanelControls.h"
+#include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
 #include "settings/SetupActions.h"
@@ -53,6 +54,8 @@ QString untranslated(const QString &text) {
     }
     for (const QString &data : Data)
         rest.remove(data);
+    static const QRegularExpression colourCode(QStringLiteral("#[0-9A-F]{6}"));
+    rest.remove(colourCode);
     return word.match(rest).hasMatch() ? rest : QString();
 }
 
@@ -104,7 +107,7 @@ protected:
                 check(name, l->text());
             if (auto *p = qobject_cast<Panel *>(w))
                 check(name, p->caption());
-            if (auto *b = qobject_cast<QAbstractButton *>(w))
+            if (auto *b = qobject_cast<FlatButton *>(w))
                 check(name, b->text());
             if (auto *list = qobject_cast<QListWidget *>(w))
                 for (int i = 0; i < list->count(); ++i) {

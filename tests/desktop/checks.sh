@@ -658,11 +658,26 @@ check_panels() {
     note "both panels opened from the menu and closed by their buttons"
 }
 
+# The open Setup panel as a screen reader reads it (atspi_setup.py), opened from the main menu.
+check_setup_accessibility() {
+    start_session
+    start_atspi
+    expected_corner
+    start_gadget
+    wait_until 5 find_main_window || fail "no window of the gadget's size"
+    wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
+    sleep 1.5
+    resting_windows=$(gadget_windows)
+    pick_from_main_menu 3 "Setup"
+    wait_until 5 setup_open || fail "the Setup panel did not open"
+    "$atspi" "$here/atspi_setup.py" 20 || fail "the Setup panel does not read as it shows"
+}
+
 # Sourced for its helpers (the end-to-end walk): no check of its own to run.
 [[ "${BASH_SOURCE[0]}" != "$0" ]] && return 0
 
 case "$check" in
-geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hints_survive | twice | stale_lock | hints | accessibility | links | panels) "check_$check" ;;
+geometry | taskbar | clickthrough | screenshot | activation | dialog_return | hints_survive | twice | stale_lock | hints | accessibility | setup_accessibility | links | panels) "check_$check" ;;
 # The same under a compositing manager, where the window is also alpha-blended.
 clickthrough_composited | screenshot_composited) COMPOSITOR=xcompmgr "check_${check%_composited}" ;;
 hung_mount) check_hung_mount ;;

@@ -55,14 +55,11 @@ TEST_F(AddLink, PanelHoldsItsControlsAtTheirPlaces) {
     EXPECT_EQ(p.SpeedButton4->geometry(), QRect(61, 311, 121, 17));
     EXPECT_EQ(p.SpeedButton4->text(), "hide Add Link");
     EXPECT_EQ(p.SpeedButton4->fontColor(), clRed);
-    // Each caption lies over its navy copy, one pixel right and down.
-    for (auto [button, shadowName] :
-         {std::pair{p.SpeedButton5, "Label10"}, std::pair{p.SpeedButton4, "Label7"}}) {
-        FrameworkLabel *shadow = label(shadowName);
-        ASSERT_NE(shadow, nullptr) << shadowName;
-        EXPECT_EQ(shadow->text(), button->text());
-        EXPECT_EQ(shadow->fontColor(), toQColor(clNavy));
-        EXPECT_EQ(shadow->pos(), button->pos() + button->captionRect().topLeft() + QPoint(1, 1));
+    // Each caption lies over its navy copy, one pixel right and down; raised when pointed at.
+    for (FlatButton *button : {p.SpeedButton5, p.SpeedButton4}) {
+        EXPECT_EQ(button->shadowColor(), clNavy);
+        EXPECT_EQ(button->shadowOffset(), QPoint(1, 1));
+        EXPECT_TRUE(button->framed());
         EXPECT_FALSE(button->accessibleName().isEmpty());
         EXPECT_FALSE(button->accessibleDescription().isEmpty());
         EXPECT_EQ(button->focusPolicy() & Qt::TabFocus, Qt::TabFocus);

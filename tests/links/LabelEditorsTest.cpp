@@ -98,14 +98,17 @@ TEST_F(LabelEditing, TwoOpenEditorsCommitOnTheirOwn) {
     EXPECT_EQ(shown('D'), "Data disk");
 }
 
-TEST_F(LabelEditing, EscapeDoesNothing) {
+TEST_F(LabelEditing, EscapeClosesTheEditorAndStoresNothing) {
     start();
     typeLabel('D', "Draft");
     QTest::keyClick(editor('D'), Qt::Key_Escape);
-    EXPECT_TRUE(editor('D')->isVisibleTo(form.get()));
-    EXPECT_EQ(editor('D')->text(), "Draft");
+    EXPECT_FALSE(editor('D')->isVisibleTo(form.get()));
+    EXPECT_EQ(shown('D'), "DATA");
     EXPECT_EQ(storedLabel('D'), "<none>");
     EXPECT_EQ(form->model().label(2), "DATA") << "the scan's copy of the volume name";
+    // Opened again, it shows the label, not the dropped draft.
+    choose('D', drive_menu::ChangeLabel);
+    EXPECT_EQ(editor('D')->text(), "DATA");
 }
 
 TEST_F(LabelEditing, AnEditorLeftOpenWhileItsDriveGoesAwayStillCommits) {

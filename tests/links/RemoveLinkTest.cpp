@@ -39,8 +39,11 @@ TEST_F(RemoveLink, PanelHoldsItsControlsAndListsTheNewestFirst) {
     EXPECT_EQ(p.SpeedButton7->text(), "Remove Link");
     EXPECT_EQ(p.SpeedButton6->geometry(), QRect(61, 311, 121, 17));
     EXPECT_EQ(p.SpeedButton6->text(), "hide Remove Links");
-    EXPECT_NE(child("Label15"), nullptr);
-    EXPECT_NE(child("Label12"), nullptr);
+    // Each caption is drawn over its own navy copy.
+    for (FlatButton *button : {p.SpeedButton7, p.SpeedButton6}) {
+        EXPECT_EQ(button->shadowColor(), clNavy);
+        EXPECT_EQ(button->shadowOffset(), QPoint(1, 1));
+    }
     EXPECT_EQ(p.Label16->pos(), QPoint(32, 312));
     EXPECT_FALSE(p.Label16->isVisibleTo(p.Panel19));
 

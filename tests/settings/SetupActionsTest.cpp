@@ -9,6 +9,7 @@
 #include "tests/settings/SettingsFixture.h"
 #include "tests/support/FakeVolumes.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTest>
@@ -373,6 +374,88 @@ TEST_F(SetupActionsTest, ClockIsCurrentAtOnceWhenShownAndStillWhileHidden) {
         t.Label127.setText(QStringLiteral("00:00:00"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return t.Label127.front->text() != "00:00:00"; }, 2000));
     }
+}
+
+// The focused widget after each Tab from the period box, by name, up to "hide setup >>>".
+QStringList tabWalk(QWidget *window, QWidget *from) {
+    QStringList names;
+    from->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 30 && QApplication::focusWidget(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || !window->isAncestorOf(now))
+            break;
+        names << now->objectName();
+        if (now->objectName() == QStringLiteral("SpeedButton2"))
+            break;
+    }
+    return names;
+}
+
+TEST_F(SetupActionsTest, TabReachesEveryControlInReadingOrderAndTheLegendAsItShows) {
+    p.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
+    const QStringList reading = {"Label131", "Panel8",  "Label133",      "Panel9",
+                                 "Label135", "Panel10", "BorderCaption", "Panel11",
+                                 "Label18",  "Panel20", "Panel12",       "Panel13",
+                                 "Panel15",  "Panel16", "Panel17",       "SpeedButton2"};
+    EXPECT_EQ(tabWalk(&p.window, p.panel.Edit1()), reading);
+    actions->Panel12Click(); // "used space" now at the left
+    QStringList swapped = reading;
+    swapped.swapItemsAt(10, 11);
+    EXPECT_EQ(tabWalk(&p.window, p.panel.Edit1()), swapped);
+}
+
+TEST_F(SetupActionsTest, SpaceEnterAndReturnActAsAClick) {
+    p.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&p.window));
+    const struct {
+        const char *what;
+        QWidget *control;
+        Qt::Key key;
+        std::function<bool()> acted;
+    } cases[] = {
+        {"unit", p.panel.Panel15(), Qt::Key_Space,
+         [this] { return p.panel.Panel15()->caption() == QStringLiteral("Kbyt"); }},
+        {"icons", p.panel.Panel16(), Qt::Key_Return,
+         [this] { return p.panel.Panel16()->caption() == QStringLiteral("Hide"); }},
+        {"bars", p.panel.Panel17(), Qt::Key_Enter,
+         [this] { return p.panel.Panel17()->caption() == QStringLiteral("Hide"); }},
+        {"legend", p.panel.Panel13(), Qt::Key_Space, [this] { return p.panel.legendReversed(); }},
+        {"swatch", p.panel.Panel9(), Qt::Key_Return,
+         [this] { return p.dialogs.presets.size() == 1; }},
+        {"caption", p.panel.texts().Label133.front, Qt::Key_Space,
+         [this] { return p.panel.Panel9()->color() == clBlue; }},
+    };
+    p.panel.Panel9()->setColor(rgbColor(1, 2, 3));
+    for (const auto &c : cases) {
+        c.control->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(c.control->hasFocus()) << c.what;
+        EXPECT_FALSE(c.acted()) << c.what;
+        QTest::keyClick(c.control, c.key);
+        EXPECT_TRUE(c.acted()) << c.what;
+    }
+    // Not every key: a letter does nothing.
+    p.panel.Panel15()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(p.panel.Panel15(), Qt::Key_A);
+    EXPECT_EQ(p.panel.Panel15()->caption(), "Kbyt");
+}
+
+TEST_F(SetupActionsTest, EscapeInThePeriodBoxDropsWhatWasTypedSinceItTookTheFocus) {
+    type(QStringLiteral("30"), true);
+    EXPECT_EQ(p.timer1.interval(), 30000);
+    QTest::keyClicks(p.panel.Edit1(), QStringLiteral("5"));
+    QTest::keyClick(p.panel.Edit1(), Qt::Key_Escape);
+    EXPECT_EQ(p.panel.Edit1()->text(), "30") << "back to what Enter applied";
+    QTest::keyClick(p.panel.Edit1(), Qt::Key_Return);
+    EXPECT_EQ(p.timer1.interval(), 30000);
+    // Leaving the box and coming back starts a new edit.
+    p.panel.Panel15()->setFocus();
+    p.panel.Edit1()->setText(QStringLiteral("45"));
+    p.panel.Edit1()->setFocus();
+    QTest::keyClicks(p.panel.Edit1(), QStringLiteral("9"));
+    QTest::keyClick(p.panel.Edit1(), Qt::Key_Escape);
+    EXPECT_EQ(p.panel.Edit1()->text(), "45");
 }
 
 TEST(SetupClock, APanelNeverShownNeverTicks) {

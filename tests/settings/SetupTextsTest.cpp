@@ -1,5 +1,6 @@
 // What the Setup panel shows around its holders, and the plain rules of its period box and
 // clock.
+#include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "settings/ClockText.h"
 #include "settings/PeriodEntry.h"
@@ -66,12 +67,12 @@ TEST(SetupTexts, CaptionsAndValuesSitOverTheirNavyCopies) {
     EXPECT_EQ(s.version->fontColor(), toQColor(clSilver));
     EXPECT_EQ(s.SpeedButton2->geometry(), QRect(55, 275, 121, 17));
     EXPECT_EQ(s.SpeedButton2->parentWidget(), panel.Panel7());
-    const auto captions = s.SpeedButton2->findChildren<FrameworkLabel *>();
-    ASSERT_EQ(captions.size(), 2);
-    EXPECT_EQ(captions[0]->text(), "hide setup >>>");
-    EXPECT_EQ(captions[0]->fontColor(), toQColor(clNavy));
-    EXPECT_EQ(captions[1]->fontColor(), toQColor(clRed));
-    EXPECT_EQ(captions[0]->pos(), captions[1]->pos() + QPoint(0, 1));
+    // Its red caption over a navy copy one pixel lower, with no frame of its own.
+    EXPECT_EQ(s.SpeedButton2->text(), "hide setup >>>");
+    EXPECT_EQ(s.SpeedButton2->fontColor(), clRed);
+    EXPECT_EQ(s.SpeedButton2->shadowColor(), clNavy);
+    EXPECT_EQ(s.SpeedButton2->shadowOffset(), QPoint(0, 1));
+    EXPECT_FALSE(s.SpeedButton2->framed());
     EXPECT_EQ(s.Label157->parentWidget(), panel.Panel12());
     EXPECT_EQ(s.Label158->parentWidget(), panel.Panel13());
     EXPECT_EQ(s.Label157->fontColor(), toQColor(clLime));

@@ -3,8 +3,10 @@
 #include "platform/shell/Launcher.h"
 #include "platform/widgets/CanvasImage.h"
 #include "platform/widgets/Colors.h"
+#include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/ReadingOrder.h"
 #include "platform/widgets/WindowFont.h"
 #include "settings/PanelTexts.h"
 #include "window/panels/AboutPicture.h"
@@ -49,6 +51,7 @@ AboutPanel::AboutPanel(QWidget *form, Launcher &launcher) : QObject(form), launc
     panel1_->setAccessibleName(QCoreApplication::translate("window", "About Dravik"));
     panel1_->setAccessibleDescription(
         QCoreApplication::translate("window", "Who made the program and how to write"));
+    panel1_->setAccessibleRole(QAccessible::Pane);
     panel1_->hide();
     // The frame's shadow first, so the frame lies above it.
     panel4_ = makePanel(panel1_, "Panel4", QRect(11, 10, 82, 99), clNavy);
@@ -62,11 +65,10 @@ AboutPanel::AboutPanel(QWidget *form, Launcher &launcher) : QObject(form), launc
     image25_->setAccessibleName(QStringLiteral("Dravik"));
     image25_->setAccessibleDescription(
         QCoreApplication::translate("window", "A disk above three usage bars"));
-    for (Panel *p : {panel4_, panel2_, panel3_})
-        p->setAccessibleName(QCoreApplication::translate("window", "Picture frame"));
-    for (Panel *p : {panel4_, panel2_, panel3_})
-        p->setAccessibleDescription(
-            QCoreApplication::translate("window", "Frames the program's picture"));
+    // Screen readers meet the picture alone, not the frame, its shadow and its ring.
+    panel4_->setSpoken(FrameworkControl::Spoken::Hidden);
+    panel2_->setSpoken(FrameworkControl::Spoken::Through);
+    panel3_->setSpoken(FrameworkControl::Spoken::Through);
     surfaces_ = {panel1_, panel4_, panel2_, panel3_};
 
     addText("AboutTitle", "Dravik", 144, 11, false);
@@ -82,19 +84,22 @@ AboutPanel::AboutPanel(QWidget *form, Launcher &launcher) : QObject(form), launc
     addText("AboutMailCaption", QT_TRANSLATE_NOOP("window", "mail to:"), 36, 147, false);
 
     label109_ = mailLinkCopy(panel1_, "Label109", clNavy);
+    label109_->setSpoken(FrameworkControl::Spoken::Hidden);
     label107_ = mailLinkCopy(panel1_, "Label107", clLime);
+    label107_->setTakesKeyboard(true);
+    label107_->setAccessibleRole(QAccessible::Link);
     label107_->installEventFilter(this);
     connect(label107_, &FrameworkControl::clicked, this, &AboutPanel::Label107Click);
     connect(label109_, &FrameworkControl::clicked, this, &AboutPanel::Label107Click);
     surfaces_.push_back(label109_);
     surfaces_.push_back(label107_);
 
-    speedButton1_ =
-        addFlatButton(panel1_, QStringLiteral("SpeedButton1"), QRect(103, 91, 121, 17),
-                      QCoreApplication::translate("window", "hide about >>>"), clRed, {1, 1});
-    speedButton1_->setAccessibleDescription(
-        QCoreApplication::translate("window", "Closes the About panel"));
+    speedButton1_ = makeFlatButton(panel1_, QStringLiteral("SpeedButton1"),
+                                   QCoreApplication::translate("window", "hide about >>>"),
+                                   QRect(103, 91, 121, 17), clRed, {1, 1},
+                                   QCoreApplication::translate("window", "Closes the About panel"));
     surfaces_.push_back(speedButton1_);
+    tabInReadingOrder(panel1_);
 }
 
 FrameworkLabel *AboutPanel::addText(const char *name, const char *text, int x, int y, bool aqua) {

@@ -10,6 +10,7 @@ class QWidget;
 namespace dravik {
 
 class CanvasImage;
+class FlatButton;
 class FrameworkControl;
 class FrameworkLabel;
 class Launcher;
@@ -25,9 +26,9 @@ public:
     Panel *Panel3() const { return panel3_; } // the see-through ring around the picture
     Panel *Panel4() const { return panel4_; } // the frame's navy shadow
     CanvasImage *Image25() const { return image25_; }
-    FrameworkLabel *Label107() const { return label107_; }           // the mail link, lime
-    FrameworkLabel *Label109() const { return label109_; }           // its navy copy
-    FrameworkControl *SpeedButton1() const { return speedButton1_; } // "hide about >>>"
+    FrameworkLabel *Label107() const { return label107_; }     // the mail link, lime
+    FrameworkLabel *Label109() const { return label109_; }     // its navy copy
+    FlatButton *SpeedButton1() const { return speedButton1_; } // "hide about >>>"
 
     // What carries the window drag and the main popup menu: the panel, its frame and texts,
     // not the picture.
@@ -55,7 +56,7 @@ private:
     CanvasImage *image25_;
     FrameworkLabel *label107_;
     FrameworkLabel *label109_;
-    FrameworkControl *speedButton1_;
+    FlatButton *speedButton1_;
     std::vector<FrameworkControl *> surfaces_;
 };
 

@@ -1,6 +1,6 @@
 #include "window/panels/PanelSurfaces.h"
 
-#include "platform/widgets/FrameworkControl.h"
+#include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "settings/SetupPanel.h"
 #include "window/WindowDrag.h"

@@ -1,7 +1,9 @@
 #include "window/panels/SlidePanels.h"
 
 #include "platform/widgets/CanvasImage.h"
+#include "platform/widgets/FlatButton.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/TabStops.h"
 #include "settings/SettingsStore.h"
 #include "settings/SetupPanel.h"
 #include "settings/WindowTransparency.h"
@@ -61,6 +63,12 @@ slide::Box SlidePanels::setupBox() const { return boxOf(setup_.Panel5()); }
 
 void SlidePanels::applySetup(const slide::Box &box) { setup_.Panel5()->setGeometry(rectOf(box)); }
 
+// A panel slid shut keeps its controls, shown at no width: Tab must not reach them there.
+void SlidePanels::followKeyboard() {
+    setTabStops(about_.Panel1(), about_.Panel1()->width() > 0);
+    setTabStops(setup_.Panel5(), setup_.Panel5()->width() > 0);
+}
+
 void SlidePanels::About1Click() {
     transparency_.N0trans1Click();
     if (Timer3.isActive()) {
@@ -84,6 +92,7 @@ void SlidePanels::About1Click() {
     about_.Panel4()->show();
     form_->repaint();
     Timer2.start();
+    followKeyboard();
 }
 
 // A close asked for while the panel still opens ends the opening: the panel then goes back
@@ -92,6 +101,7 @@ void SlidePanels::SpeedButton1Click() {
     transparency_.N0trans1Click();
     Timer2.stop();
     Timer3.start();
+    followKeyboard();
 }
 
 void SlidePanels::Timer2Timer() {
@@ -107,6 +117,7 @@ void SlidePanels::Timer2Timer() {
         Timer2.stop();
         state_.AboutOpen = true;
     }
+    followKeyboard();
 }
 
 void SlidePanels::Timer3Timer() {
@@ -118,6 +129,7 @@ void SlidePanels::Timer3Timer() {
         Timer3.stop();
         state_.AboutOpen = false;
     }
+    followKeyboard();
 }
 
 void SlidePanels::Setup1Click() {
@@ -139,6 +151,7 @@ void SlidePanels::Setup1Click() {
     setup_.Panel5()->raise();
     form_->repaint();
     Timer4.start();
+    followKeyboard();
 }
 
 // Saves after the slide has started, as the panel's last word on the settings.
@@ -147,6 +160,7 @@ void SlidePanels::SpeedButton2Click() {
     Timer4.stop();
     Timer5.start();
     store_.regist();
+    followKeyboard();
 }
 
 void SlidePanels::Timer4Timer() {
@@ -162,6 +176,7 @@ void SlidePanels::Timer4Timer() {
         Timer4.stop();
         state_.SetupOpen = true;
     }
+    followKeyboard();
 }
 
 void SlidePanels::Timer5Timer() {
@@ -173,6 +188,7 @@ void SlidePanels::Timer5Timer() {
         Timer5.stop();
         state_.SetupOpen = false;
     }
+    followKeyboard();
 }
 
 } // namespace dravik

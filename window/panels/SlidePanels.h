@@ -43,6 +43,7 @@ private:
     void applyAbout(const slide::AboutShape &shape);
     slide::Box setupBox() const;
     void applySetup(const slide::Box &box);
+    void followKeyboard();
 
     QWidget *form_;
     WindowState &state_;

@@ -3,6 +3,7 @@
 #include "tests/window/panels/PanelsFixture.h"
 
 #include "platform/widgets/CanvasImage.h"
+#include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "window/MainMenu.h"
 #include "window/panels/AboutPicture.h"

@@ -3,6 +3,8 @@
 #include "tests/window/panels/PanelsFixture.h"
 
 #include "platform/widgets/CanvasImage.h"
+#include "platform/widgets/FlatButton.h"
+#include "platform/widgets/FrameworkLabel.h"
 #include "strip/DriveRows.h"
 #include "window/MainMenu.h"
 #include "window/WindowState.h"
@@ -326,6 +328,46 @@ TEST_F(SlidePanelsTest, OpenPanelsLieAboveTheRows) {
     runToEnd(slides->timer3(), [this] { slides->Timer3Timer(); });
     ASSERT_EQ(openSetup(), 105);
     EXPECT_GT(indexOf(Panel5), indexOf(bar));
+}
+
+} // namespace
+} // namespace dravik::test
+
+namespace dravik::test {
+namespace {
+
+// Tab reaches a panel's controls only while it is open: slid shut, it is still shown at no
+// width, and a focus inside it would be lost from sight.
+TEST_F(SlidePanelsTest, TabReachesAPanelsControlsOnlyWhileItShows) {
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto *hide = form->findChild<FrameworkControl *>(QStringLiteral("SpeedButton2"));
+    auto *unit = form->findChild<FrameworkControl *>(QStringLiteral("Panel15"));
+    QWidget *period = form->findChild<QWidget *>(QStringLiteral("Edit1"));
+    ASSERT_TRUE(hide && unit && period);
+    ASSERT_EQ(openSetup(), 105);
+    for (QWidget *w : {static_cast<QWidget *>(hide), static_cast<QWidget *>(unit), period})
+        EXPECT_TRUE(w->focusPolicy() & Qt::TabFocus) << w->objectName().toStdString();
+    hide->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(hide, Qt::Key_Space); // "hide setup >>>" by the keyboard
+    EXPECT_TRUE(slides->timer5().isActive());
+    runToEnd(slides->timer5(), [this] { slides->Timer5Timer(); });
+    EXPECT_FALSE(hide->hasFocus()) << "no focus left in the shut panel";
+    for (QWidget *w : {static_cast<QWidget *>(hide), static_cast<QWidget *>(unit), period})
+        EXPECT_FALSE(w->focusPolicy() & Qt::TabFocus) << w->objectName().toStdString();
+    ASSERT_EQ(openSetup(), 105);
+    EXPECT_EQ(period->focusPolicy(), Qt::StrongFocus) << "its own policy back";
+    EXPECT_EQ(hide->focusPolicy(), Qt::TabFocus);
+
+    // The About panel: "hide about >>>", then the mail link, in reading order.
+    slides->SpeedButton2Click();
+    runToEnd(slides->timer5(), [this] { slides->Timer5Timer(); });
+    ASSERT_EQ(openAbout(), 93);
+    about->SpeedButton1()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(about->SpeedButton1(), Qt::Key_Tab);
+    EXPECT_TRUE(about->Label107()->hasFocus());
+    QTest::keyClick(about->Label107(), Qt::Key_Return);
+    EXPECT_EQ(launcher->uris, QStringList({AboutPanel::mailUri()}));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "links/FolderList.h"
+#include "platform/widgets/FolderList.h"
 
 #include "platform/folders/FolderPaths.h"
 
