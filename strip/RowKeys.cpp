@@ -2,6 +2,7 @@
 
 #include "platform/widgets/CanvasImage.h"
 #include "platform/widgets/Colors.h"
+#include "platform/widgets/FrameworkControl.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/PopupMenu.h"
 #include "strip/DriveRows.h"
@@ -109,8 +110,17 @@ bool RowKeys::eventFilter(QObject *watched, QEvent *event) {
             hideMark();
         return false;
     case QEvent::KeyPress:
-        if (watched == form_ && ownsKeysOf(QApplication::focusWidget()))
+        if (watched != form_)
+            return false;
+        if (ownsKeysOf(QApplication::focusWidget()))
             return keyPressed(static_cast<QKeyEvent *>(event));
+        // A panel's control passed the key on: the menu keys still open the main menu (an
+        // editor keeps its own context menu).
+        if (qobject_cast<const FrameworkControl *>(QApplication::focusWidget()) &&
+            opensMenu(static_cast<QKeyEvent *>(event))) {
+            openMenu();
+            return true;
+        }
         return false;
     case QEvent::ContextMenu:
         // The Menu key is served on its press; the request Qt makes of it opens nothing more.
@@ -121,6 +131,11 @@ bool RowKeys::eventFilter(QObject *watched, QEvent *event) {
     default:
         return false;
     }
+}
+
+bool RowKeys::opensMenu(const QKeyEvent *key) {
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    return key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
 }
 
 bool RowKeys::keyPressed(const QKeyEvent *key) {
@@ -146,10 +161,8 @@ bool RowKeys::keyPressed(const QKeyEvent *key) {
         hideMark();
         return true;
     case Qt::Key_Menu:
-        openMenu();
-        return true;
     case Qt::Key_F10:
-        if (mods != Qt::ShiftModifier)
+        if (!opensMenu(key))
             return false;
         openMenu();
         return true;

@@ -70,6 +70,7 @@ protected:
 
 private:
     bool ownsKeysOf(const QWidget *focus) const;
+    static bool opensMenu(const QKeyEvent *key);
     bool keyPressed(const QKeyEvent *key);
     void moveFocus(int step);
     void openMenu();

@@ -106,6 +106,15 @@ TEST_F(MainWindowTest, TheKeyboardAndScreenReadersReachTheRows) {
     QTest::keyClick(form.get(), Qt::Key_Menu);
     EXPECT_EQ(QApplication::activePopupWidget(), form->mainMenu().PopupMenu1());
     QTest::keyClick(form->mainMenu().PopupMenu1(), Qt::Key_Escape);
+    // From a panel's button too: it passes the menu keys on to the window.
+    QWidget *hideSetup = form->findChild<QWidget *>(QStringLiteral("SpeedButton2"));
+    ASSERT_NE(hideSetup, nullptr);
+    hideSetup->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(hideSetup->hasFocus());
+    QTest::keyClick(hideSetup, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), form->mainMenu().PopupMenu1());
+    QTest::keyClick(form->mainMenu().PopupMenu1(), Qt::Key_Escape);
+    form->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(form.get(), Qt::Key_Down);
     QTest::keyClick(form.get(), Qt::Key_Down);
     ASSERT_NE(QApplication::focusWidget(), nullptr);

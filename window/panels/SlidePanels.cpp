@@ -63,10 +63,11 @@ slide::Box SlidePanels::setupBox() const { return boxOf(setup_.Panel5()); }
 
 void SlidePanels::applySetup(const slide::Box &box) { setup_.Panel5()->setGeometry(rectOf(box)); }
 
-// A panel slid shut keeps its controls, shown at no width: Tab must not reach them there.
+// A panel slid shut keeps its controls, shown at no width: Tab must not reach them there. A
+// closing panel lets go of them at once, so the window's own keys work while it slides.
 void SlidePanels::followKeyboard() {
-    setTabStops(about_.Panel1(), about_.Panel1()->width() > 0);
-    setTabStops(setup_.Panel5(), setup_.Panel5()->width() > 0);
+    setTabStops(about_.Panel1(), about_.Panel1()->width() > 0 && !Timer3.isActive());
+    setTabStops(setup_.Panel5(), setup_.Panel5()->width() > 0 && !Timer5.isActive());
 }
 
 void SlidePanels::About1Click() {

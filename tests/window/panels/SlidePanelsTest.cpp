@@ -351,6 +351,7 @@ TEST_F(SlidePanelsTest, TabReachesAPanelsControlsOnlyWhileItShows) {
     hide->setFocus(Qt::TabFocusReason);
     QTest::keyClick(hide, Qt::Key_Space); // "hide setup >>>" by the keyboard
     EXPECT_TRUE(slides->timer5().isActive());
+    EXPECT_FALSE(hide->hasFocus()) << "a closing panel lets go of the focus at once";
     runToEnd(slides->timer5(), [this] { slides->Timer5Timer(); });
     EXPECT_FALSE(hide->hasFocus()) << "no focus left in the shut panel";
     for (QWidget *w : {static_cast<QWidget *>(hide), static_cast<QWidget *>(unit), period})
