@@ -234,6 +234,8 @@ RowInputs DriveScan::readSlot(int n, Pass pass, const NumberSeparators &sep) {
         in.space = volumes_.diskFreeSpace(L);
     if (pass == Pass::Full && in.space && in.type == volumes::DRIVE_REMOTE)
         in.remotePath = volumes_.remotePath(L);
+    if (in.space)
+        in.mountPoints = volumes_.mountPoints(L);
     in.label = model_.label(n);
     const SettingsModel &s = model_.settings;
     in.sizeUnit = s.SizeUnit;
@@ -298,13 +300,15 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
     const std::int64_t freeBytes = std::min(signedBytes(space->freeBytes), totalBytes);
     RowTextSource source{L,
                          freeBytes,
+                         signedBytes(space->freeForRootBytes),
                          totalBytes,
                          s.SizeUnit,
                          in.separators,
                          info->volumeName,
                          info->fileSystemName,
                          {},
-                         {}};
+                         {},
+                         in.mountPoints};
     std::optional<TypeLook> look;
     if (pass == Pass::Full) {
         look = typeLook(type);

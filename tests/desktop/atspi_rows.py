@@ -73,7 +73,7 @@ def read_row():
         lines = hint_lines(description)
         if name == 'C:':
             found['letter'] = True
-        if DIGITS.match(name) and len(lines) == 4 and '(C:)' in lines[0]:
+        if DIGITS.match(name) and len(lines) >= 4 and '(C:)' in lines[0]:
             found['size'] = (name, lines)
         if lines[0].endswith('(C:) ') and len(lines) >= 2:
             found['type'] = lines

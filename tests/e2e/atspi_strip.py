@@ -64,14 +64,19 @@ def read_rows():
                 continue
             lines = hint_lines(description)
             found = LETTER_IN_HINT.search(lines[0]) if description else None
-            if found and DIGITS.match(name) and len(lines) == 4:
+            if found and DIGITS.match(name) and len(lines) >= 4 and \
+                    lines[1].startswith('Total Size: '):
                 x, y, _, _ = extents(obj)
                 row = rows.setdefault(found.group(1), {})
                 # The size text lies over its shadow copy, one pixel up and left.
                 if 'x' not in row or (x, y) < (row['x'], row['y']):
                     row.update(text=name, x=x, y=y, head=lines[0],
                                total=number(lines[1]), used=number(lines[2]),
-                               free=number(lines[3]))
+                               free=number(lines[3]),
+                               reserved=sum(number(l) for l in lines[4:]
+                                            if l.startswith('Reserved for root: ')),
+                               places=[l[len('Mounted at '):] for l in lines[4:]
+                                       if l.startswith('Mounted at ')])
             elif found and len(lines) >= 2 and lines[0].endswith(') '):
                 type_hints[found.group(1)] = lines[1]
             elif obj.getRole() == pyatspi.ROLE_LABEL and name:
@@ -98,9 +103,9 @@ def problems_of(rows, unit, drives):
         if row['text'] != want or row['unit'] != UNIT_LETTERS[unit]:
             problems.append('%s: shows %r %r, expected %r %r for %d free bytes' % (
                 letter, row['text'], row['unit'], want, UNIT_LETTERS[unit], row['free']))
-        if row['used'] != row['total'] - row['free']:
-            problems.append('%s: used %d is not total %d - free %d' % (
-                letter, row['used'], row['total'], row['free']))
+        if row['used'] + row['free'] + row['reserved'] != row['total']:
+            problems.append('%s: used %d, free %d and reserved %d do not add up to %d' % (
+                letter, row['used'], row['free'], row['reserved'], row['total']))
     for drive in drives:
         mountpoint, kind, *label = drive.split('=')
         st = os.statvfs(mountpoint)
@@ -118,6 +123,13 @@ def problems_of(rows, unit, drives):
         letter = match[0]
         row = rows[letter]
         letters[mountpoint] = letter
+        if mountpoint not in row['places']:
+            problems.append('%s: not said to be mounted at %s: %r' % (
+                letter, mountpoint, row['places']))
+        # As df counts it; the test's own mounts are still.
+        if not slack and row['used'] != (st.f_blocks - st.f_bfree) * st.f_frsize:
+            problems.append('%s (%s): used %d, df says %d' % (
+                letter, mountpoint, row['used'], (st.f_blocks - st.f_bfree) * st.f_frsize))
         if row['type'] != kind:
             problems.append('%s (%s): type %r, expected %r' % (letter, mountpoint, row['type'], kind))
         if label and row['label'] != label[0]:

@@ -3,6 +3,7 @@
 #include "platform/volumes/VolumeQueries.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace dravik::testing {
@@ -17,8 +18,9 @@ struct FakeDrive {
 class FakeVolumes : public volumes::VolumeQueries {
 public:
     std::map<char, FakeDrive> drives;
-    std::vector<char> scans;           // the letter of each beginScan (0: all)
-    std::map<char, int> volumeQueries; // volumeInformation calls per letter
+    std::map<char, std::vector<std::string>> mounts; // where each drive is mounted, if anywhere
+    std::vector<char> scans;                         // the letter of each beginScan (0: all)
+    std::map<char, int> volumeQueries;               // volumeInformation calls per letter
     std::map<char, int> remoteQueries;
 
     void beginScan(char onlyLetter) override { scans.push_back(onlyLetter); }
@@ -40,7 +42,14 @@ public:
         auto it = drives.find(letter);
         return it == drives.end() ? std::nullopt : it->second.remote;
     }
-    std::string mountPoint(char) override { return {}; }
+    std::string mountPoint(char letter) override {
+        auto it = mounts.find(letter);
+        return it == mounts.end() || it->second.empty() ? std::string() : it->second.front();
+    }
+    std::vector<std::string> mountPoints(char letter) override {
+        auto it = mounts.find(letter);
+        return it == mounts.end() ? std::vector<std::string>() : it->second;
+    }
     std::string deviceNode(char) override { return {}; }
 };
 
