@@ -24,7 +24,7 @@ def row_shown(total):
         try:
             name, description = obj.name or '', obj.description or ''
             lines = hint_lines(description)
-            if (DIGITS.match(name) and len(lines) == 4 and lines[1].startswith('Total Size: ')
+            if (DIGITS.match(name) and len(lines) >= 4 and lines[1].startswith('Total Size: ')
                     and number(lines[1]) == total
                     and obj.getState().contains(pyatspi.STATE_SHOWING)):
                 return True

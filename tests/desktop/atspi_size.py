@@ -23,7 +23,7 @@ def shown_free(total):
         except Exception:
             continue
         lines = hint_lines(description)
-        if (DIGITS.match(name) and len(lines) == 4 and lines[1].startswith('Total Size: ')
+        if (DIGITS.match(name) and len(lines) >= 4 and lines[1].startswith('Total Size: ')
                 and number(lines[1]) == total):
             return number(name)
     return None
