@@ -9,7 +9,8 @@
 # With keyboard focus on the rows, Up and Down move over them and Shift+F10 opens the main
 # menu; where the rows take no focus, Orca's flat review reads the window line by line and a
 # right click on C:'s bar opens the menu. The tool tries the keys first and says which way it
-# went. Exit 0 with a transcript, 1 on failure, 77 when a tool is missing.
+# went. ORCA_KEY_PAUSE (seconds, default 1) is the time given to Orca after each key.
+# Exit 0 with a transcript, 1 on failure, 77 when a tool is missing.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 dravik=${1:?usage: orca_transcript.sh DRAVIK [TRANSCRIPT]}
@@ -22,7 +23,6 @@ command -v orca >/dev/null || { echo "SKIP: orca is not installed (apt-get insta
 # noted with their times and what Orca said is sorted under them afterwards by its own time
 # stamps (local time of day; a run across midnight is sorted wrongly).
 now() { date +%H:%M:%S.%6N; }
-
 mark() { printf '%s\t%s\n' "$(now)" "$1" >>"$work/marks"; }
 # press STEP KEY...: the keys one at a time, each given the time Orca needs to speak.
 press() {
@@ -34,8 +34,7 @@ press() {
         sleep "${ORCA_KEY_PAUSE:-1}"
     done
 }
-# The last thing Orca logs before its main loop comes out with the rest: Orca is taken to be
-# up once its registry listens, i.e. once it is on the accessibility bus.
+# Orca's log comes out only as it ends: it is taken to be up once it is on the accessibility bus.
 orca_listening() { "$atspi" -c 'import pyatspi, sys
 sys.exit(0 if any(a is not None and a.name == "orca" for a in pyatspi.Registry.getDesktop(0)) else 1)'; }
 
