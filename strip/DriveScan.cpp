@@ -234,6 +234,8 @@ RowInputs DriveScan::readSlot(int n, Pass pass, const NumberSeparators &sep) {
         in.space = volumes_.diskFreeSpace(L);
     if (pass == Pass::Full && in.space && in.type == volumes::DRIVE_REMOTE)
         in.remotePath = volumes_.remotePath(L);
+    if (in.space)
+        in.mountPoints = volumes_.mountPoints(L);
     in.label = model_.label(n);
     const SettingsModel &s = model_.settings;
     in.sizeUnit = s.SizeUnit;
@@ -300,13 +302,15 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
     const std::int64_t freeBytes = std::min(signedBytes(space->freeBytes), totalBytes);
     RowTextSource source{L,
                          freeBytes,
+                         signedBytes(space->freeForRootBytes),
                          totalBytes,
                          s.SizeUnit,
                          in.separators,
                          info->volumeName,
                          info->fileSystemName,
                          {},
-                         {}};
+                         {},
+                         in.mountPoints};
     std::optional<TypeLook> look;
     if (pass == Pass::Full) {
         look = typeLook(type);
@@ -353,9 +357,10 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
         icon->setHint(texts.typeHint);
     if (spoken_)
         spoken_(n, makeRowSpeech({L, label ? label->text() : QString(), texts.freeText, s.SizeUnit,
-                                  freeBytes, totalBytes, typeWords_[std::size_t(n - 1)],
+                                  freeBytes, source.freeForRootBytes, totalBytes,
+                                  typeWords_[std::size_t(n - 1)],
                                   QString::fromStdString(info->fileSystemName),
-                                  QString::fromStdString(volumes_.mountPoint(L)), in.separators}));
+                                  pathsText(in.mountPoints), in.separators}));
     noteShownChange();
     remember();
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dravik {
 
@@ -17,6 +18,7 @@ struct RowInputs {
     std::optional<volumes::VolumeInformation> info;
     std::optional<volumes::FreeSpace> space; // asked only with info
     std::optional<std::string> remotePath;   // of a remote drive that was read
+    std::vector<std::string> mountPoints;    // of a drive that was read
     QString label;                           // stored, as the write left it
     int sizeUnit = 0;
     bool showBar = false;

@@ -1,7 +1,8 @@
 #include "strip/RowSpeech.h"
 
+#include "strip/SpaceFacts.h"
+
 #include <QCoreApplication>
-#include <cmath>
 
 namespace dravik {
 
@@ -23,33 +24,33 @@ QString unitWord(int sizeUnit) {
 
 } // namespace
 
-int percentUsed(std::int64_t freeBytes, std::int64_t totalBytes) {
-    if (totalBytes <= 0)
-        return 0;
-    const long double used = static_cast<long double>(totalBytes - freeBytes);
-    return static_cast<int>(std::lround(100.0L * used / static_cast<long double>(totalBytes)));
-}
-
 RowSpeech makeRowSpeech(const RowSpeechSource &s) {
+    const SpaceFacts space = spaceFacts(s.freeBytes, s.freeForRootBytes, s.totalBytes);
     const QString letter = QString(QLatin1Char(s.letter)) + QLatin1Char(':');
     const QString who = s.label.trimmed().isEmpty() ? letter : letter + QLatin1Char(' ') + s.label;
     const QString unit = unitWord(s.sizeUnit);
     RowSpeech speech;
+    // The percent as the hint gives it, so that both say the same.
     speech.name =
         QCoreApplication::translate("RowSpeech", "%1, %2 %3 free of %4 %3, %5 % used")
             .arg(who, s.freeText, unit, longinttostr(s.totalBytes, s.sizeUnit, s.separators),
-                 QString::number(percentUsed(s.freeBytes, s.totalBytes)));
+                 QString::number(space.percentUsed.value_or(0)));
 
+    auto bytes = [&](std::int64_t count) { return longinttostr(count, 1, s.separators); };
     QStringList parts;
     if (!s.typeWord.isEmpty())
         parts << s.typeWord;
     if (!s.fileSystem.isEmpty())
         parts << QCoreApplication::translate("RowSpeech", "%1 file system").arg(s.fileSystem);
-    if (!s.mountPoint.isEmpty())
-        parts << QCoreApplication::translate("RowSpeech", "mounted at %1").arg(s.mountPoint);
+    if (!s.mountPoints.isEmpty())
+        parts << QCoreApplication::translate("RowSpeech", "mounted at %1")
+                     .arg(s.mountPoints.join(QCoreApplication::translate("RowSpeech", " and ")));
     parts << QCoreApplication::translate("RowSpeech", "%1 bytes free of %2 bytes")
-                 .arg(longinttostr(s.freeBytes, 1, s.separators),
-                      longinttostr(s.totalBytes, 1, s.separators));
+                 .arg(bytes(space.freeBytes), bytes(space.totalBytes));
+    parts << QCoreApplication::translate("RowSpeech", "%1 bytes used").arg(bytes(space.usedBytes));
+    if (space.reservedBytes > 0)
+        parts << QCoreApplication::translate("RowSpeech", "%1 bytes reserved for root")
+                     .arg(bytes(space.reservedBytes));
     speech.description = parts.join(QStringLiteral(", "));
     return speech;
 }

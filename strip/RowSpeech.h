@@ -4,6 +4,7 @@
 #include "strip/SizeText.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace dravik {
@@ -14,10 +15,11 @@ struct RowSpeechSource {
     QString freeText; // the row's size text, in the row's unit
     int sizeUnit = 0;
     std::int64_t freeBytes = 0;
+    std::int64_t freeForRootBytes = 0; // free with root's reserve
     std::int64_t totalBytes = 0;
-    QString typeWord;   // HDD, RAM Disk, ... (empty where not known)
-    QString fileSystem; // ext4, tmpfs, ...
-    QString mountPoint; // empty where not known
+    QString typeWord;        // HDD, RAM Disk, ... (empty where not known)
+    QString fileSystem;      // ext4, tmpfs, ...
+    QStringList mountPoints; // every place the drive is mounted
     NumberSeparators separators;
 };
 
@@ -25,9 +27,6 @@ struct RowSpeech {
     QString name;
     QString description;
 };
-
-// The share of the total that is not free, in whole percent as the bar shows it.
-int percentUsed(std::int64_t freeBytes, std::int64_t totalBytes);
 
 RowSpeech makeRowSpeech(const RowSpeechSource &source);
 

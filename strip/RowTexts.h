@@ -6,10 +6,12 @@
 #include "strip/SizeText.h"
 
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dravik {
 
@@ -17,6 +19,7 @@ namespace dravik {
 struct RowTextSource {
     char letter = 0;
     std::int64_t freeBytes = 0;
+    std::int64_t freeForRootBytes = 0; // free with root's reserve
     std::int64_t totalBytes = 0;
     int sizeUnit = 0;
     NumberSeparators separators;
@@ -26,15 +29,21 @@ struct RowTextSource {
     // a remote drive.
     std::optional<std::string> typeWord;
     std::optional<std::string> remotePath;
+    std::vector<std::string> mountPoints; // every place the drive is mounted
     bool operator==(const RowTextSource &) const = default;
 };
 
 struct RowTexts {
     QString freeText;   // in the row's unit
     QString volumeName; // as the label shows it
-    QString sizeHint;   // the byte counts
+    QString sizeHint;   // the byte counts, where it is mounted, the share used
     QString typeHint;   // name and letter, then the type's word and the share when asked
 };
+
+// A path as one line: a control character in it is written as the mount table writes it, a
+// backslash and three octal digits, so it cannot break a hint into lines of its own.
+QString pathText(const std::string &path);
+QStringList pathsText(const std::vector<std::string> &paths);
 
 RowTexts makeRowTexts(const RowTextSource &source);
 

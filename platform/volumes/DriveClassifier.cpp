@@ -1,7 +1,9 @@
 #include "platform/volumes/DriveClassifier.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string_view>
 #include <unordered_map>
@@ -120,6 +122,9 @@ std::vector<DriveCandidate> classifyMounts(const std::vector<MountEntry> &mounts
                                            const std::vector<std::string> &opticalDrives) {
     std::vector<DriveCandidate> drives;
     std::set<std::string> seen; // one row per device: first mount point wins
+    // Every mount point of each device, in mount order; handed to its drive at the end.
+    std::map<std::string, std::vector<std::string>> placesOf;
+    std::vector<std::string> keys; // of drives, as they stand
     const std::set<std::string> optical(opticalDrives.begin(), opticalDrives.end());
     const std::set<int> covered = coveredMounts(mounts);
 
@@ -171,20 +176,34 @@ std::vector<DriveCandidate> classifyMounts(const std::vector<MountEntry> &mounts
         } else {
             continue;
         }
+        std::vector<std::string> &places = placesOf[key];
+        if (std::find(places.begin(), places.end(), m.target) == places.end())
+            places.push_back(m.target);
         // The root's device owns every other mount of it (bind mounts, subvolumes).
         if (!seen.insert(key).second && !isRoot)
             continue;
         if (isRoot) {
             // "/" may be mounted over (containers); the last root entry is the live one.
-            for (auto it = drives.begin(); it != drives.end(); ++it)
-                if (it->isRoot) {
-                    drives.erase(it);
+            for (size_t i = 0; i < drives.size(); ++i)
+                if (drives[i].isRoot) {
+                    drives.erase(drives.begin() + std::ptrdiff_t(i));
+                    keys.erase(keys.begin() + std::ptrdiff_t(i));
                     break;
                 }
             drives.insert(drives.begin(), std::move(d));
+            keys.insert(keys.begin(), key);
         } else {
             drives.push_back(std::move(d));
+            keys.push_back(key);
         }
+    }
+    for (size_t i = 0; i < drives.size(); ++i) {
+        DriveCandidate &d = drives[i];
+        if (!d.mountPoint.empty())
+            d.mountPoints.push_back(d.mountPoint);
+        for (const std::string &place : placesOf[keys[i]])
+            if (place != d.mountPoint)
+                d.mountPoints.push_back(place);
     }
 
     for (const std::string &name : opticalDrives) {

@@ -1,5 +1,6 @@
 #pragma once
-// Decides which mounts are drives: one candidate per device, in the order first seen.
+// Decides which mounts are drives: one candidate per device, in the order first seen, with
+// every mount point of that device.
 #include "platform/volumes/MountTable.h"
 
 #include <string>
@@ -20,6 +21,8 @@ struct DriveCandidate {
     DriveKind kind = DriveKind::Other;
     bool isRoot = false;    // mounted on "/": always C:
     std::string mountPoint; // "" for an optical drive without a mounted disc
+    // Every place this drive is mounted, mountPoint first (bind mounts, btrfs subvolumes).
+    std::vector<std::string> mountPoints;
     std::string source;
     std::string fsType;     // the kernel's type name (fuse.fuseiso, ext4)
     std::string deviceNode; // /dev/... for block and optical drives

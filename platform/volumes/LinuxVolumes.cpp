@@ -462,6 +462,11 @@ std::string LinuxVolumes::mountPoint(char letter) {
     return d ? d->candidate.mountPoint : std::string();
 }
 
+std::vector<std::string> LinuxVolumes::mountPoints(char letter) {
+    const Drive *d = drive(letter);
+    return d ? d->candidate.mountPoints : std::vector<std::string>();
+}
+
 std::string LinuxVolumes::deviceNode(char letter) {
     const Drive *d = drive(letter);
     return d && d->candidate.kind == DriveKind::Optical ? d->candidate.deviceNode : std::string();

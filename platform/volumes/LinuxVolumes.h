@@ -65,6 +65,7 @@ public:
     std::optional<std::string> remotePath(char letter) override;
     std::string mountPoint(char letter) override;
     std::string deviceNode(char letter) override;
+    std::vector<std::string> mountPoints(char letter) override;
 
     // The identity the letter map knows the drive by ("" for no drive).
     std::string identity(char letter) const;

@@ -98,6 +98,14 @@ public:
     // node of an optical drive ("" if none).
     virtual std::string mountPoint(char letter) = 0;
     virtual std::string deviceNode(char letter) = 0;
+    // Every place the drive is mounted, mountPoint() first: one file system may be mounted at
+    // several (bind mounts, subvolumes) and still be one drive. Empty if nowhere.
+    virtual std::vector<std::string> mountPoints(char letter) {
+        std::string first = mountPoint(letter);
+        if (first.empty())
+            return {};
+        return {std::move(first)};
+    }
 };
 
 } // namespace dravik::volumes

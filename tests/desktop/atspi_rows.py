@@ -28,7 +28,8 @@ ROW_NAME = re.compile(
     r'(?P<total>%s) (?P=unit), (?P<percent>\d+) %% used$' % (NUMBER, NUMBER))
 ROW_DESCRIPTION = re.compile(
     r'^(?:(?P<type>[^,]+), )?(?P<fs>\S+) file system, (?:mounted at (?P<mount>.+), )?'
-    r'(?P<free>%s) bytes free of (?P<total>%s) bytes$' % (NUMBER, NUMBER))
+    r'(?P<free>%s) bytes free of (?P<total>%s) bytes, (?P<used>%s) bytes used'
+    r'(?:, (?P<reserved>%s) bytes reserved for root)?$' % (NUMBER, NUMBER, NUMBER, NUMBER))
 # What a row's painting controls were named by, offered on their own.
 PART_NAME = re.compile(r'^(?:[C-Z]:|[bKMG]|Usage bar [C-Z]:|Drive type of [C-Z]:)$')
 
@@ -76,7 +77,10 @@ def drive_row(obj):
     return {'letter': found['letter'], 'label': found['label'] or '', 'text': found['free'],
             'unit': found['unit'], 'total_text': found['total'],
             'percent': int(found['percent']), 'type': said['type'], 'fs': said['fs'],
-            'mount': said['mount'], 'free': number(said['free']), 'total': number(said['total']),
+            'mount': said['mount'], 'places': (said['mount'] or '').split(' and '),
+            'free': number(said['free']), 'total': number(said['total']),
+            'used': number(said['used']),
+            'reserved': number(said['reserved']) if said['reserved'] else 0,
             'name': name, 'description': description, 'object': obj}
 
 
@@ -139,14 +143,19 @@ def read_rows():
         problems.append("C:'s free %d, statvfs says %d" % (c['free'], free))
     if c['unit'] == 'bytes' and (number(c['text']) != c['free'] or number(c['total_text']) != total):
         problems.append("C:'s name %r does not give its bytes %d of %d" % (c['name'], c['free'], total))
-    used = round(100 * (c['total'] - c['free']) / c['total'])
+    # As df gives it: used of what the user could have, rounded up.
+    room = c['used'] + c['free']
+    used = -(-100 * c['used'] // room) if room else 0
+    if c['used'] + c['free'] + c['reserved'] != c['total']:
+        problems.append("C:'s used %d, free %d and reserved %d do not make its total %d" % (
+            c['used'], c['free'], c['reserved'], c['total']))
     if abs(c['percent'] - used) > 0:
         problems.append("C:'s %d %% used, its bytes make %d %%" % (c['percent'], used))
     if c['type'] not in TYPE_WORDS:
         problems.append("C:'s type %r" % c['type'])
     if c['fs'] != root_file_system():
         problems.append("C:'s file system %r, the root's is %r" % (c['fs'], root_file_system()))
-    if c['mount'] != '/':
+    if '/' not in c['places']:
         problems.append("C: said mounted at %r" % c['mount'])
     obj = c['object']
     if obj.getRole() != pyatspi.ROLE_LIST_ITEM or not obj.getState().contains(pyatspi.STATE_FOCUSABLE):

@@ -76,6 +76,8 @@ check_taskbar() {
 # The gadget over a window of one known colour; sets shot to the gadget's rectangle.
 gadget_over_window_beneath() {
     start_session
+    # A check that reads the gadget as a screen reader does, too.
+    [[ -n "${WITH_ATSPI:-}" ]] && start_atspi
     expected_corner
     start_under_window "$ex" "$ey" "$GADGET_W" "$GADGET_H" "$BENEATH"
     start_gadget
@@ -319,11 +321,17 @@ hover() {
 sleep_until_ms() { while (($(now_ms) < $1)); do sleep 0.05; done; }
 
 check_hints() {
-    gadget_over_window_beneath
+    WITH_ATSPI=1 gadget_over_window_beneath
+    # As many lines as C:'s size hint has here: four, root's reserve, each place the root is
+    # mounted, the share used.
+    local size_lines
+    size_lines=$("$atspi" "$here/atspi_hint_lines.py" 10) ||
+        fail "C:'s size hint cannot be read over AT-SPI"
+    ((size_lines >= 6)) || fail "C:'s size hint has only $size_lines lines, not where it is mounted and the share used"
     # C:'s free size, right-justified at 375 in row 1 (top 7, one line of 13); the bars are
     # never yellow. Its leftmost digit changes least while the scan goes on.
     wait_until 5 painted_point "$YELLOW" 246 7 160 13 0 || fail "no yellow size digits in C:'s row"
-    hover "$px" "$py" "C:'s free size" 4
+    hover "$px" "$py" "C:'s free size" "$size_lines"
     local shown=$tip_shown size_tip=$tip_win gone
     # The hide pause is 10 s. Qt's timer may fire up to 5 % early, and without a pause given
     # it would keep this text up for 10 s plus 40 ms a character past the 100th.

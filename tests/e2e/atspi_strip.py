@@ -83,6 +83,13 @@ def problems_of(rows, unit, drives):
         letter = match[0]
         row = rows[letter]
         letters[mountpoint] = letter
+        if mountpoint not in row['places']:
+            problems.append('%s: not said to be mounted at %s: %r' % (
+                letter, mountpoint, row['places']))
+        # As df counts it; the test's own mounts are still.
+        if not slack and row['used'] != (st.f_blocks - st.f_bfree) * st.f_frsize:
+            problems.append('%s (%s): used %d, df says %d' % (
+                letter, mountpoint, row['used'], (st.f_blocks - st.f_bfree) * st.f_frsize))
         if row['type'] != kind:
             problems.append('%s (%s): type %r, expected %r' % (letter, mountpoint, row['type'], kind))
         if label and row['label'] != label[0]:

@@ -47,7 +47,8 @@ TEST_F(Scan, PresentDriveFillsItsRowAndHintsByteForByte) {
 
     // Sizes above 4 GB are exact; the hint counts bytes whatever the unit.
     const QString sizeHint = "DATA (D:) ext4" + CR + "Total Size: 8,000,000,000 b" + CR +
-                             "Used Size: 5,000,000,000 b" + CR + "Free Size: 3,000,000,000 b";
+                             "Used Size: 5,000,000,000 b" + CR + "Free Size: 3,000,000,000 b" + CR +
+                             "63 % used";
     EXPECT_EQ(label(row::LSize, d)->hint(), sizeHint);
     EXPECT_EQ(label(row::LSizeShad, d)->hint(), sizeHint);
     EXPECT_EQ(image(row::Im, d)->hint(), sizeHint);
@@ -60,6 +61,34 @@ TEST_F(Scan, PresentDriveFillsItsRowAndHintsByteForByte) {
     EXPECT_EQ(applicationHintColor(), QColor(0, 255, 0));
     EXPECT_EQ(applicationHintHidePause(), 10000);
     EXPECT_EQ(volumes.scans, std::vector<char>{0});
+}
+
+// Root's reserve and every mount point, in the full scan and the one-slot refresh alike; a
+// change of where the drive is mounted alone is a change of its hint.
+TEST_F(Scan, HintTellsTheReserveAndEveryPlaceTheDriveIsMounted) {
+    add('D', {volumes::DRIVE_FIXED, VolumeInformation{"Backup", "ext4"},
+              FreeSpace{3'000'000, 10'000'000, 3'500'000}, std::nullopt});
+    volumes.mounts['D'] = {"/media/me/Backup", "/srv/backup"};
+    strip->disks();
+    const QString head = "Backup (D:) ext4" + CR + "Total Size: 10,000,000 b" + CR +
+                         "Used Size: 6,500,000 b" + CR + "Free Size: 3,000,000 b" + CR +
+                         "Reserved for root: 500,000 b";
+    const QString tail = CR + "69 % used"; // 6.5 of 9.5 million
+    FrameworkLabel *size = label(row::LSize, slotOf('D'));
+    EXPECT_EQ(size->hint(),
+              head + CR + "Mounted at /media/me/Backup" + CR + "Mounted at /srv/backup" + tail);
+    EXPECT_EQ(sizeText('D'), "3,000,000") << "the row shows what the user may write";
+
+    // A line break in a path stays inside its line.
+    volumes.mounts['D'] = {"/media/me/Backup", "/mnt/two\nlines"};
+    strip->disks();
+    EXPECT_EQ(size->hint(), head + CR + "Mounted at /media/me/Backup" + CR +
+                                "Mounted at /mnt/two\\012lines" + tail);
+
+    volumes.mounts['D'] = {"/media/me/Backup"};
+    strip->Im_Click(image(row::Im, slotOf('D')));
+    EXPECT_EQ(size->hint(), head + CR + "Mounted at /media/me/Backup" + tail);
+    EXPECT_EQ(image(row::Im, slotOf('D'))->hint(), size->hint());
 }
 
 TEST_F(Scan, TypesGiveTheirPictureAndWord) {
@@ -207,7 +236,8 @@ TEST_F(Scan, OneSlotRefreshDiffersFromTheFullScan) {
     EXPECT_EQ(sizeText('D'), "0");
     EXPECT_EQ(label(row::LSizeByte, d)->text(), "K");
     EXPECT_EQ(label(row::LSize, d)->hint(), "DISC (D:) iso9660" + CR + "Total Size: 2,048 b" + CR +
-                                                "Used Size: 2,048 b" + CR + "Free Size: 0 b");
+                                                "Used Size: 2,048 b" + CR + "Free Size: 0 b" + CR +
+                                                "100 % used");
     EXPECT_EQ(typeHint('D'), "DISC (D:) ") << "line 1 only until the next full scan";
     EXPECT_EQ(label(row::LLabel, d)->text(), "SHARE");
     EXPECT_EQ(model.label(d), "-");
@@ -309,10 +339,11 @@ TEST_F(Scan, ImpossibleSizesGiveSoundTexts) {
     EXPECT_EQ(sizeText('D'), "4,000") << "free is never more than the total";
     EXPECT_EQ(label(row::LSize, slotOf('D'))->hint(), " (D:) fuse" + CR + "Total Size: 4,000 b" +
                                                           CR + "Used Size: 0 b" + CR +
-                                                          "Free Size: 4,000 b");
+                                                          "Free Size: 4,000 b" + CR + "0 % used");
     EXPECT_EQ(label(row::LSize, slotOf('E'))->hint(),
               " (E:) fuse" + CR + "Total Size: 9,223,372,036,854,775,807 b" + CR +
-                  "Used Size: 0 b" + CR + "Free Size: 9,223,372,036,854,775,807 b");
+                  "Used Size: 0 b" + CR + "Free Size: 9,223,372,036,854,775,807 b" + CR +
+                  "0 % used");
 }
 
 // A petabyte drive: the row in every unit and the hints count every byte.
@@ -330,7 +361,7 @@ TEST_F(Scan, PetabyteDrivesShowEveryByte) {
         EXPECT_EQ(label(row::LSize, slotOf('D'))->hint(),
                   "BIG (D:) tmpfs" + CR + "Total Size: 10,133,099,161,583,616 b" + CR +
                       "Used Size: 1,125,899,906,842,623 b" + CR +
-                      "Free Size: 9,007,199,254,740,993 b")
+                      "Free Size: 9,007,199,254,740,993 b" + CR + "12 % used")
             << "unit " << unit;
     }
 }

@@ -24,7 +24,7 @@ protected:
                                FreeSpace{1024, 4096}, std::nullopt};
         volumes.drives['G'] = {volumes::DRIVE_FIXED, VolumeInformation{"Backup", "ext4"},
                                FreeSpace{0, 2048}, std::nullopt};
-        volumes.mountPoints = {{'C', "/"}, {'E', "/media/ram"}, {'G', "/srv/backup"}};
+        volumes.mounts = {{'C', {"/"}}, {'E', {"/media/ram"}}, {'G', {"/srv/backup"}}};
         build();
         strip->handlers().Im_1DblClick = [this](QWidget *sender) {
             opened.push_back(sender->objectName());
@@ -157,7 +157,8 @@ TEST_F(RowKeysTest, EachPresentDriveIsOneAccessibleObject) {
     QAccessibleInterface *e = QAccessible::queryAccessibleInterface(keys().row(slotOf('E')));
     EXPECT_EQ(
         e->text(QAccessible::Description),
-        "RAM Disk, tmpfs file system, mounted at /media/ram, 1,024 bytes free of 4,096 bytes");
+        "RAM Disk, tmpfs file system, mounted at /media/ram, 1,024 bytes free of 4,096 bytes, "
+        "3,072 bytes used");
     EXPECT_EQ(e->parent()->object(), &form);
     EXPECT_TRUE(e->state().focusable);
     EXPECT_FALSE(e->state().invisible);

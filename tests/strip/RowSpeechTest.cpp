@@ -22,33 +22,53 @@ TEST(RowSpeech, SaysTheRowInItsUnitWithThePercentUsed) {
     };
     for (const auto &c : cases) {
         const QString freeText = longinttostr(free, c.unit, Comma);
-        const RowSpeech s = makeRowSpeech({'C', QString::fromUtf8(c.label), freeText, c.unit, free,
-                                           total, "HDD", "ext4", "/", Comma});
+        const RowSpeech s = makeRowSpeech({'C',
+                                           QString::fromUtf8(c.label),
+                                           freeText,
+                                           c.unit,
+                                           free,
+                                           free,
+                                           total,
+                                           "HDD",
+                                           "ext4",
+                                           {"/"},
+                                           Comma});
         EXPECT_EQ(s.name, QString::fromUtf8(c.name)) << "unit " << c.unit;
         EXPECT_EQ(s.description, "HDD, ext4 file system, mounted at /, 84,933,558,272 bytes free "
-                                 "of 270,553,174,016 bytes");
+                                 "of 270,553,174,016 bytes, 185,619,615,744 bytes used");
     }
 }
 
 // A label that looks like a place marker is said as it is written.
 TEST(RowSpeech, SaysTheLabelLiterally) {
     const RowSpeech s =
-        makeRowSpeech({'E', "50%1 %2", "1", 1, 1, 4, "", "tmpfs", "/media/a, b", Comma});
+        makeRowSpeech({'E', "50%1 %2", "1", 1, 1, 1, 4, "", "tmpfs", {"/media/a, b"}, Comma});
     EXPECT_EQ(s.name, "E: 50%1 %2, 1 bytes free of 4 bytes, 75 % used");
-    EXPECT_EQ(s.description, "tmpfs file system, mounted at /media/a, b, 1 bytes free of 4 bytes");
-    EXPECT_EQ(makeRowSpeech({'E', "", "0", 1, 0, 0, "", "", "", Comma}).description,
-              "0 bytes free of 0 bytes")
+    EXPECT_EQ(s.description,
+              "tmpfs file system, mounted at /media/a, b, 1 bytes free of 4 bytes, 3 bytes used");
+    EXPECT_EQ(makeRowSpeech({'E', "", "0", 1, 0, 0, 0, "", "", {}, Comma}).description,
+              "0 bytes free of 0 bytes, 0 bytes used")
         << "what is not known is left out";
 }
 
-TEST(RowSpeech, PercentUsedRoundsAsTheBarsShare) {
-    const struct {
-        std::int64_t free, total;
-        int percent;
-    } cases[] = {{0, 0, 0},    {0, 10, 100}, {10, 10, 0}, {1, 200, 100},
-                 {3, 200, 99}, {1, 3, 67},   {2, 3, 33},  {INT64_MAX / 2, INT64_MAX, 50}};
-    for (const auto &c : cases)
-        EXPECT_EQ(percentUsed(c.free, c.total), c.percent) << c.free << " of " << c.total;
+// Root's reserve is neither used nor free to the user: said apart, with the percent as df
+// gives it (used of what the user could have), and every place the drive is mounted.
+TEST(RowSpeech, SaysTheReserveAndEveryMountPoint) {
+    const RowSpeech s = makeRowSpeech({'D',
+                                       "Data",
+                                       "450",
+                                       1,
+                                       450,
+                                       500,
+                                       1000,
+                                       "HDD",
+                                       "ext4",
+                                       {"/srv/data", "/home/me/data"},
+                                       Comma});
+    EXPECT_EQ(s.name, "D: Data, 450 bytes free of 1,000 bytes, 53 % used");
+    EXPECT_EQ(s.description, "HDD, ext4 file system, mounted at /srv/data and /home/me/data, 450 "
+                             "bytes free of 1,000 bytes, 500 bytes used, 50 bytes reserved for "
+                             "root");
 }
 
 } // namespace

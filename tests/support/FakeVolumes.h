@@ -3,6 +3,7 @@
 #include "platform/volumes/VolumeQueries.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 namespace dravik::testing {
@@ -17,10 +18,10 @@ struct FakeDrive {
 class FakeVolumes : public volumes::VolumeQueries {
 public:
     std::map<char, FakeDrive> drives;
-    std::vector<char> scans;           // the letter of each beginScan (0: all)
-    std::map<char, int> volumeQueries; // volumeInformation calls per letter
+    std::map<char, std::vector<std::string>> mounts; // where each drive is mounted, if anywhere
+    std::vector<char> scans;                         // the letter of each beginScan (0: all)
+    std::map<char, int> volumeQueries;               // volumeInformation calls per letter
     std::map<char, int> remoteQueries;
-    std::map<char, std::string> mountPoints;
 
     void beginScan(char onlyLetter) override { scans.push_back(onlyLetter); }
     int driveType(char letter) override {
@@ -42,8 +43,12 @@ public:
         return it == drives.end() ? std::nullopt : it->second.remote;
     }
     std::string mountPoint(char letter) override {
-        auto it = mountPoints.find(letter);
-        return it == mountPoints.end() ? std::string() : it->second;
+        auto it = mounts.find(letter);
+        return it == mounts.end() || it->second.empty() ? std::string() : it->second.front();
+    }
+    std::vector<std::string> mountPoints(char letter) override {
+        auto it = mounts.find(letter);
+        return it == mounts.end() ? std::vector<std::string>() : it->second;
     }
     std::string deviceNode(char) override { return {}; }
 };

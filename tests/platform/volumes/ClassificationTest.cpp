@@ -129,6 +129,25 @@ TEST_F(FixtureScanTest, EveryDriveOnceInOrderOfFirstSightWithItsType) {
     }
 }
 
+// One drive, every place it is mounted: bind mounts, subvolumes, the same export twice.
+TEST_F(FixtureScanTest, EveryMountPointOfADriveComesWithIt) {
+    using Places = std::vector<std::string>;
+    const std::vector<std::pair<char, Places>> expected = {
+        {'C', {"/"}},
+        {'D', {"/media/usb", "/home/me/photos"}},
+        {'E', {"/home", "/srv/data"}}, // /home mounted twice is one place
+        {'F', {"/mnt/nfs", "/mnt/nas"}},
+        {'I', {"/mnt/ram"}},
+        {'J', {"/mnt/My Disk"}},
+        {'Q', {}}, // no disc, mounted nowhere
+        {'Z', {}}, // no drive
+    };
+    for (const auto &[letter, places] : expected) {
+        EXPECT_EQ(volumes_->mountPoints(letter), places) << letter;
+        EXPECT_EQ(volumes_->mountPoint(letter), places.empty() ? "" : places.front()) << letter;
+    }
+}
+
 TEST_F(FixtureScanTest, AbsentAndDisclessDrivesHaveNoVolumeOrSpace) {
     for (char letter : {'Q', 'Z'}) {
         EXPECT_FALSE(volumes_->volumeInformation(letter)) << letter;
@@ -192,6 +211,15 @@ TEST(StackedMountsTest, OneRowPerDeviceWhereItCanBeReached) {
         if (v.driveType(l) != DRIVE_NO_ROOT_DIR)
             found.emplace_back(v.mountPoint(l), v.driveType(l));
     EXPECT_EQ(found, expected);
+    // Where a drive is also mounted; a place where another mount hides it is none.
+    const std::vector<std::pair<char, std::vector<std::string>>> places = {
+        {'D', {"/mnt/ram", "/mnt/ram-again"}},
+        {'E', {"/mnt/img", "/mnt/img-again"}},
+        {'G', {"/mnt/covered"}},
+        {'H', {"/srv/same-disk"}},
+    };
+    for (const auto &[letter, at] : places)
+        EXPECT_EQ(v.mountPoints(letter), at) << letter;
     const char vault = 'C' + 6, vault2 = 'C' + 7;
     ASSERT_EQ(v.mountPoint(vault2), "/mnt/vault2");
     EXPECT_NE(v.identity(vault), v.identity(vault2));
