@@ -49,7 +49,8 @@ menu_keys() {
         xdotool mousemove $((gx + 330)) $((gy + 13)) click 3
     fi
     wait_until 3 popup_of_gadget || fail "no main popup menu for $what"
-    sleep 0.3
+    # Keys only once the gadget has taken in the menu's showing (it then holds the keyboard).
+    wait_until 5 gadget_caught_up || fail "the gadget does not answer pings with $what open"
     xdotool key "$@"
     wait_until 3 no_popup_of_gadget || fail "the menu stayed open after $what"
 }
@@ -303,6 +304,7 @@ check_menu_accessibility() {
     wait_until 5 grep -q listening "$heard" || fail "the AT-SPI listener did not start"
     sleep 1
     menu_keys "Always on top" Up Up Up Up Up Return
+    wait_until 3 has_state "$gadget_win" _NET_WM_STATE_ABOVE || fail "no _NET_WM_STATE_ABOVE after Always on top"
     gadget_pos
     xdotool mousemove $((gx + 330)) $((gy + 13)) click 3
     wait_until 3 popup_of_gadget || fail "no main popup menu"
