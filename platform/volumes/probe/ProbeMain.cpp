@@ -148,6 +148,7 @@ public:
             if (calling_ && now - callSince_ >= kSlowCall) {
                 // The leader is stuck in its call: it is known slow and needs no more watching.
                 stuck_.push_back({callSerial_, callPath_, callSince_, false});
+                tellBeatIfChanged();
                 ++turn_;
                 calling_ = false;
                 if (spares_ > 0) {
@@ -240,7 +241,8 @@ private:
                 probe::encode(outbox_, reply);
             if (stat && watched(job.request.path))
                 tell(job.request.path, toldOf(reply));
-            std::erase_if(stuck_, [&](const Stuck &s) { return s.serial == job.serial; });
+            if (std::erase_if(stuck_, [&](const Stuck &s) { return s.serial == job.serial; }))
+                tellBeatIfChanged();
             if (turn != turn_)
                 return; // someone else leads now, and watches its own calls
             calling_ = false;
@@ -275,15 +277,14 @@ private:
         lock.lock();
         if (n > 0)
             takeRequests(lock, chunk, static_cast<size_t>(n));
-        if (period && watch_.period.count() > 0)
+        if (period && watch_.period.count() > 0) {
             startReadings();
-        if (beat && nextBeat_) {
-            // Written meanwhile: the beat moved on with it.
-            if (Clock::now() < *nextBeat_)
-                setTimer(beat_, nextBeat_, {});
-            else
+            // The next tick would come after the beat is due: this one is the last in time.
+            if (beatByTicks() && Clock::now() + watch_.period > *nextBeat_)
                 beatDue_ = true;
         }
+        if (beat && nextBeat_)
+            beatDue_ = true;
     }
 
     void takeRequests(std::unique_lock<std::mutex> &lock, const char *chunk, size_t n) {
@@ -298,14 +299,10 @@ private:
             if (d == probe::Decoded::Incomplete)
                 break;
             switch (req.kind) {
-            case probe::Kind::Heartbeat: {
-                probe::Reply alive;
-                alive.id = req.id;
-                alive.kind = probe::Kind::Heartbeat;
-                probe::encode(outbox_, alive);
+            case probe::Kind::Heartbeat:
+                encodeAlive(req.id);
                 loneBeat = true;
                 break;
-            }
             case probe::Kind::Watch: {
                 const std::optional<probe::WatchList> list = probe::watchListOf(req);
                 if (!list)
@@ -336,9 +333,11 @@ private:
         const bool on = list.period.count() > 0;
         setTimer(clock_, on ? std::optional(Clock::now() + list.period) : std::nullopt,
                  list.period);
-        nextBeat_ = on ? std::optional(Clock::now() + list.beat) : std::nullopt;
-        setTimer(beat_, nextBeat_, {});
+        lastWrite_ = Clock::now();
+        nextBeat_ = on ? std::optional(lastWrite_ + beatInForce()) : std::nullopt;
+        armBeat();
         beatDue_ = false;
+        toldBeat_ = beatInForce(); // told by the answer to the heartbeat that follows it
         if (on)
             startReadings();
     }
@@ -377,11 +376,46 @@ private:
         if (!beatDue_ || !nextBeat_)
             return;
         beatDue_ = false;
-        probe::Reply alive;
-        alive.kind = probe::Kind::Heartbeat;
-        probe::encode(outbox_, alive);
+        // Written meanwhile: the beat moved on with it.
+        const auto now = Clock::now();
+        if (beatByTicks() ? now + watch_.period <= *nextBeat_ : now < *nextBeat_) {
+            armBeat();
+            return;
+        }
+        encodeAlive(0);
         flushLocked(lock);
-        setTimer(beat_, nextBeat_, {});
+    }
+
+    // The longest silence from now: the stuck beat while a call hangs here, since a stop
+    // cannot complete then and so nobody but this process's silence tells of it.
+    std::chrono::milliseconds beatInForce() const {
+        if (watch_.period.count() <= 0)
+            return std::chrono::milliseconds(0);
+        return stuck_.empty() ? watch_.beat : watch_.beatWhileStuck();
+    }
+
+    // Where the period's ticks come more often than the beat, they keep it: no timer of its own.
+    bool beatByTicks() const { return watch_.period.count() > 0 && watch_.period < beatInForce(); }
+
+    void armBeat() { setTimer(beat_, beatByTicks() ? std::nullopt : nextBeat_, {}); }
+
+    void encodeAlive(std::uint32_t id) {
+        probe::Reply alive;
+        alive.id = id;
+        alive.kind = probe::Kind::Heartbeat;
+        toldBeat_ = beatInForce();
+        alive.beat = static_cast<std::uint32_t>(toldBeat_.count());
+        probe::encode(outbox_, alive);
+    }
+
+    // A call that hangs here, or the last such returning, changes the beat: the layer hears
+    // of it at once, or it would wait too long for a stopped process, or not long enough.
+    void tellBeatIfChanged() {
+        if (!nextBeat_ || beatInForce() == toldBeat_)
+            return;
+        nextBeat_ = lastWrite_ + beatInForce();
+        encodeAlive(0);
+        armBeat();
     }
 
     // A stop sent to the process waits for the main thread to take it, and the reader may get
@@ -400,8 +434,12 @@ private:
     void flushLocked(std::unique_lock<std::mutex> &lock) {
         if (outbox_.empty())
             return;
-        if (nextBeat_)
-            nextBeat_ = Clock::now() + watch_.beat;
+        lastWrite_ = Clock::now();
+        if (nextBeat_) {
+            nextBeat_ = lastWrite_ + beatInForce();
+            if (!beatByTicks())
+                setTimer(beat_, nextBeat_, {}); // it would only wake to find it moved on
+        }
         std::string out;
         out.swap(outbox_);
         {
@@ -478,6 +516,8 @@ private:
     std::unordered_set<std::string> watchedPaths_;
     std::unordered_map<std::string, Told> told_;
     std::optional<Clock::time_point> nextBeat_; // moved on by every write
+    Clock::time_point lastWrite_;
+    std::chrono::milliseconds toldBeat_{0}; // the beat the last heartbeat told
 };
 
 } // namespace
