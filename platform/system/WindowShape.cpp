@@ -1,10 +1,12 @@
 #include "platform/system/WindowShape.h"
 
 #include "platform/system/NativeShape.h"
+#include "platform/widgets/DirectPaint.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -153,6 +155,15 @@ QRegion WindowShape::shapeWithRepainted(const QRegion &repainted) {
         const QRegion part = area.translated(-child->pos()).intersected(child->rect());
         if (part.isEmpty())
             continue;
+        // A control without controls of its own that paints itself needs no render.
+        if (auto *direct = dynamic_cast<DirectPaint *>(child);
+            direct && !child->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            QPainter painter(&picture);
+            painter.translate(child->pos() - box.topLeft());
+            painter.setClipRegion(part);
+            if (direct->paintDirectly(painter))
+                continue;
+        }
         // What the child paints of `part` lands with the part's top left at the offset.
         child->render(&picture, child->pos() + part.boundingRect().topLeft() - box.topLeft(), part,
                       QWidget::DrawChildren);

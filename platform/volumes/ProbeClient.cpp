@@ -48,7 +48,14 @@ std::string howItEnded(int status) {
 std::string defaultProbePath() { return process::helperBeside("dravik-probe"); }
 
 ProbeClient::ProbeClient(std::string probePath, Options options)
-    : probePath_(std::move(probePath)), options_(options), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {}
+    : probePath_(std::move(probePath)), options_(options), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
+    if (stops_.descriptor() >= 0) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = stops_.descriptor();
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, stops_.descriptor(), &ev);
+    }
+}
 
 ProbeClient::~ProbeClient() {
     if (live_.pid > 0) {
@@ -90,16 +97,17 @@ bool ProbeClient::start(Clock::time_point now) {
     return true;
 }
 
-std::chrono::milliseconds ProbeClient::beatFor(std::chrono::milliseconds period) {
+std::chrono::milliseconds ProbeClient::stuckBeatFor(std::chrono::milliseconds period) {
     // Found silent within the period and a half second (within 2 s at a 1 s period), and
     // heard from less often than the period, up to every 5 s.
-    return std::clamp<std::chrono::milliseconds>(period + 500ms, 1500ms, 5000ms);
+    return std::clamp<std::chrono::milliseconds>(period + 500ms, 1500ms, kQuietBeat);
 }
 
 void ProbeClient::watch(std::vector<std::string> paths, std::chrono::milliseconds period) {
     if (period.count() > 0 || !paths.empty())
         wanted_ = true;
-    watch_ = probe::WatchList{period, options_.deadline, beatFor(period), std::move(paths)};
+    watch_ = probe::WatchList{period, options_.deadline, kQuietBeat, std::move(paths),
+                              stuckBeatFor(period)};
 }
 
 void ProbeClient::forget(const std::string &path) {
@@ -134,7 +142,7 @@ bool ProbeClient::watchUnsent() const {
 std::optional<ProbeClient::Clock::time_point> ProbeClient::silenceDeadline() const {
     if (live_.pid <= 0 || !watching())
         return std::nullopt;
-    return lastHeard_ + sentWatch_->beat + kBeatSlack;
+    return lastHeard_ + liveBeat_ + kBeatSlack;
 }
 
 bool ProbeClient::canStart(Clock::time_point now) const {
@@ -186,13 +194,15 @@ void ProbeClient::sendHeld(Clock::time_point now) {
         std::vector<std::pair<std::uint32_t, std::map<Call, Entry>::iterator>> batch;
         const std::uint32_t beat = nextId_++;
         std::string out;
-        probe::encode(out, probe::Request{beat, probe::Kind::Heartbeat, {}});
+        // The watch and the forgets go ahead of the heartbeat, so its answer tells the beat
+        // of the new watch; the calls go behind it.
         const bool newWatch = watchUnsent();
         probe::WatchList watch = newWatch ? watchToSend() : probe::WatchList{};
         if (newWatch)
             probe::encode(out, probe::watchRequest(watch));
         for (const std::string &path : forgets_)
             probe::encode(out, probe::Request{0, probe::Kind::Forget, path});
+        probe::encode(out, probe::Request{beat, probe::Kind::Heartbeat, {}});
         const bool control = newWatch || !forgets_.empty();
         for (auto it = calls_.begin(); it != calls_.end(); ++it) {
             if (it->second.state != State::Held)
@@ -222,6 +232,9 @@ void ProbeClient::sendHeld(Clock::time_point now) {
                 // Heard from within a beat of the watch starting, as after any write of its.
                 if (!watching())
                     lastHeard_ = now;
+                // The shorter beat until the probe's answer tells which is in force.
+                liveBeat_ = watch.beatWhileStuck();
+                beatToldBy_ = beat;
                 sentWatch_ = std::move(watch);
             }
             forgets_.clear();
@@ -296,6 +309,7 @@ void ProbeClient::abandon(Clock::time_point now, const std::string &why, Leave l
     inbox_.clear();
     live_ = Live{};
     sentWatch_.reset();
+    beatToldBy_ = 0;
     forgets_.clear(); // the next probe starts with nothing told
     // Paths stuck in its readings are not read again until it has ended.
     for (const std::string &path : stuckPaths_)
@@ -377,7 +391,12 @@ void ProbeClient::receive(Clock::time_point now) {
         if (d == probe::Decoded::Incomplete)
             break;
         if (reply.kind == probe::Kind::Heartbeat) {
-            if (reply.id != 0) // else the watch's own, to show it is alive
+            // Written before the probe read the last watch, a beat speaks of the one before.
+            if (beatToldBy_ == 0 || reply.id == beatToldBy_) {
+                beatToldBy_ = 0;
+                liveBeat_ = std::chrono::milliseconds(reply.beat);
+            }
+            if (reply.id != 0) // else the probe's own, to show it is alive
                 heartbeatAnswered(reply.id);
             continue;
         }
@@ -444,9 +463,12 @@ bool ProbeClient::ask(const Call &call) {
 
 std::vector<ProbeClient::Settled> ProbeClient::poll() {
     const auto now = Clock::now();
+    const bool childTold = stops_.take();
     reap(now);
     if (live_.pid > 0)
         receive(now);
+    if (childTold && live_.pid > 0 && process::ChildStops::isStopped(live_.pid))
+        abandon(now, "was stopped");
     if (live_.pid > 0 && !live_.heartbeats.empty() && now >= live_.heartbeats.front().due)
         abandon(now, "did not answer within " + std::to_string(options_.deadline.count()) + " ms");
     if (const auto silent = silenceDeadline(); silent && now >= *silent)

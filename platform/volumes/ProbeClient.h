@@ -13,10 +13,14 @@
 // is found out too. Restarts back off, and only a few given-up probes are kept at a time.
 //
 // The watch: the probe reads the watched paths at each period on its own and writes only what
-// changed (takeReadings), so an unchanged tick costs this side nothing. While a watch runs,
-// the probe writes something at least every beat; one silent longer than that (stopped,
-// stuck) is given up on like one that misses a heartbeat, and one that ends is seen by its
-// socket closing. A fresh probe is given the watch at once and reads at once.
+// changed (takeReadings), so an unchanged tick costs this side nothing. A probe that ends is
+// seen by its socket closing, one that stops by the kernel's word (ChildStops), so it needs to
+// show itself alive only every few seconds: while a watch runs it writes something at least
+// every beat, and one silent longer than that is given up on like one that misses a
+// heartbeat. A stop cannot complete while a call hangs in the probe, so the kernel tells
+// nothing then: the probe keeps a shorter beat meanwhile, and says which beat is in force.
+// A fresh probe is given the watch at once and reads at once.
+#include "platform/process/ChildStops.h"
 #include "platform/volumes/ProbeProtocol.h"
 
 #include <sys/types.h>
@@ -82,8 +86,10 @@ public:
     void forget(const std::string &path);
     // The readings that came with the last poll(): path, and its error or block counts.
     std::vector<probe::Reply> takeReadings() { return std::exchange(readings_, {}); }
-    // The longest the probe stays silent while a watch of this period runs.
-    static std::chrono::milliseconds beatFor(std::chrono::milliseconds period);
+    // The longest the probe stays silent while a watch runs and no call hangs in it.
+    static constexpr std::chrono::milliseconds kQuietBeat{5000};
+    // ... and while a call hangs in it, at this period.
+    static std::chrono::milliseconds stuckBeatFor(std::chrono::milliseconds period);
 
     // When poll() must run at the latest; nullopt: only when the descriptor turns readable.
     std::optional<Clock::time_point> nextWake() const;
@@ -172,7 +178,10 @@ private:
     std::optional<probe::WatchList> sentWatch_; // as the live probe has it
     std::vector<std::string> forgets_;          // not yet sent
     std::vector<probe::Reply> readings_;
-    Clock::time_point lastHeard_{};             // from the live probe
+    Clock::time_point lastHeard_{};         // from the live probe
+    std::chrono::milliseconds liveBeat_{0}; // the live probe's beat in force
+    std::uint32_t beatToldBy_ = 0;          // the heartbeat whose answer tells the new watch's beat
+    process::ChildStops stops_;
     std::set<std::string> stuckPaths_;          // told ETIMEDOUT by the live probe
     std::map<std::string, pid_t> blockedPaths_; // stuck in a probe given up on, until it ends
 };

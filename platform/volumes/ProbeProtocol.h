@@ -4,8 +4,9 @@
 //   reply:    u32 id, u8 kind, i32 error (0 or an errno), then by kind
 //             StatVfs:    u64 f_bavail, u64 f_bfree, u64 f_frsize, u64 f_blocks
 //             FileSystem: four strings (u32 length + bytes): label, type, uuid, partuuid
-//             Heartbeat:  nothing (answered touching no file system: at once when alone,
-//                         else with the answers to the calls after it, or when one is slow)
+//             Heartbeat:  u32 the beat in force, in ms (0: no watch runs). Answered touching no
+//                         file system: at once when alone, else with the answers to the calls
+//                         after it, or when one is slow
 //             Reading:    u64 f_bavail, u64 f_bfree, u64 f_frsize, u64 f_blocks, then the
 //                         path (a string)
 // Besides answers to calls, the probe keeps a watch (a Watch request: the paths, the period,
@@ -14,7 +15,9 @@
 // only when it reads otherwise than it last told (a value, an errno, or ETIMEDOUT for a call
 // past the deadline). A path that was Forgotten is told at its next reading whatever it
 // reads. While it keeps a watch and has written nothing for a while, it writes a Heartbeat
-// of id 0 on its own.
+// of id 0 on its own: within the watch's beat, or its stuck beat while a call hangs in it.
+// Each Heartbeat tells which of the two is in force, and one is written at once when that
+// changes, so the layer always knows how long a silence may be.
 // Numbers are in the host's byte order: both ends are built from the same tree.
 #include <chrono>
 #include <cstdint>
@@ -52,7 +55,8 @@ struct Reply {
     std::uint64_t fragmentSize = 0;
     std::uint64_t totalBlocks = 0;
     std::string label, type, uuid, partUuid;
-    std::string path; // of a Reading
+    std::string path;       // of a Reading
+    std::uint32_t beat = 0; // of a Heartbeat: the longest silence from now, in ms
 };
 
 // What a Watch asks for. A period of zero stops the readings (and the heartbeats).
@@ -61,7 +65,13 @@ struct WatchList {
     std::chrono::milliseconds deadline{1000}; // a reading slower than this is told ETIMEDOUT
     std::chrono::milliseconds beat{0};        // the longest silence while the watch runs
     std::vector<std::string> paths;
+    // The longest silence while a call hangs in the probe (zero: the beat). A stop then
+    // cannot complete, so the kernel does not tell the layer of it: the silence must.
+    std::chrono::milliseconds stuckBeat{0};
     bool operator==(const WatchList &) const = default;
+    std::chrono::milliseconds beatWhileStuck() const {
+        return stuckBeat.count() > 0 ? stuckBeat : beat;
+    }
 };
 
 // A request longer than this is refused by the probe (no path is that long).
@@ -141,6 +151,8 @@ inline void encode(std::string &out, const Reply &r) {
         put(out, r.fragmentSize);
         put(out, r.totalBlocks);
         putString(out, r.path);
+    } else if (r.kind == Kind::Heartbeat) {
+        put(out, r.beat);
     }
 }
 
@@ -151,6 +163,7 @@ inline Request watchRequest(const WatchList &w) {
     put(r.path, static_cast<std::uint32_t>(w.period.count()));
     put(r.path, static_cast<std::uint32_t>(w.deadline.count()));
     put(r.path, static_cast<std::uint32_t>(w.beat.count()));
+    put(r.path, static_cast<std::uint32_t>(w.stuckBeat.count()));
     put(r.path, static_cast<std::uint32_t>(w.paths.size()));
     for (const std::string &p : w.paths)
         putString(r.path, p);
@@ -160,13 +173,15 @@ inline Request watchRequest(const WatchList &w) {
 // The list a Watch request carries; nullopt when it does not hold one.
 inline std::optional<WatchList> watchListOf(const Request &r) {
     Reader in(r.path, 0);
-    std::uint32_t period = 0, deadline = 0, beat = 0, count = 0;
-    if (!in.get(period) || !in.get(deadline) || !in.get(beat) || !in.get(count))
+    std::uint32_t period = 0, deadline = 0, beat = 0, stuckBeat = 0, count = 0;
+    if (!in.get(period) || !in.get(deadline) || !in.get(beat) || !in.get(stuckBeat) ||
+        !in.get(count))
         return std::nullopt;
     WatchList w{std::chrono::milliseconds(period),
                 std::chrono::milliseconds(deadline),
                 std::chrono::milliseconds(beat),
-                {}};
+                {},
+                std::chrono::milliseconds(stuckBeat)};
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string p;
         if (!in.getString(p))
@@ -217,6 +232,8 @@ inline Decoded decode(const std::string &buf, size_t &pos, Reply &r) {
                (!in.get(r.availableBlocks) || !in.get(r.freeBlocks) || !in.get(r.fragmentSize) ||
                 !in.get(r.totalBlocks) || !in.getString(r.path))) {
         return in.invalid() ? Decoded::Invalid : Decoded::Incomplete;
+    } else if (r.kind == Kind::Heartbeat && !in.get(r.beat)) {
+        return Decoded::Incomplete;
     }
     pos = in.position();
     return Decoded::Complete;

@@ -299,6 +299,14 @@ bool CanvasImage::event(QEvent *e) {
     return FrameworkControl::event(e);
 }
 
+bool CanvasImage::paintDirectly(QPainter &painter) {
+    if (!wholeRatio(devicePixelRatio()))
+        return false;
+    if (!picture_.isNull())
+        painter.drawImage(0, 0, shownPicture());
+    return true;
+}
+
 void CanvasImage::paintEvent(QPaintEvent *) {
     if (picture_.cacheKey() != lastRefreshed_.cacheKey())
         screenShowsRefreshed_ = false; // shows a canvas that no Refresh has shown

@@ -9,6 +9,7 @@
 // one. The primitives take layout pixels; a line one layout pixel wide is equally thick on
 // every side; canvasRowLine draws one row of canvas pixels, for what is finer than a layout
 // pixel.
+#include "platform/widgets/DirectPaint.h"
 #include "platform/widgets/FrameworkControl.h"
 
 #include <QByteArray>
@@ -19,7 +20,7 @@
 
 namespace dravik {
 
-class CanvasImage : public FrameworkControl {
+class CanvasImage : public FrameworkControl, public DirectPaint {
     Q_OBJECT
 public:
     explicit CanvasImage(QWidget *parent = nullptr);
@@ -68,6 +69,8 @@ public:
     void canvasRowLine(int row, int x1, int x2);
     // Repaints at once what differs from what the last Refresh showed.
     void Refresh();
+
+    bool paintDirectly(QPainter &painter) override;
 
 protected:
     bool event(QEvent *event) override;

@@ -142,6 +142,18 @@ void FrameworkLabel::paintEvent(QPaintEvent *) {
     if (text_.isEmpty())
         return;
     QPainter painter(this);
+    paintText(painter);
+}
+
+bool FrameworkLabel::paintDirectly(QPainter &painter) {
+    if (!text_.isEmpty()) {
+        painter.setLayoutDirection(layoutDirection());
+        paintText(painter);
+    }
+    return true;
+}
+
+void FrameworkLabel::paintText(QPainter &painter) {
     painter.setFont(font());
     const int flags = int(alignment_) | Qt::AlignTop | Qt::TextSingleLine;
     if (isEnabled()) {

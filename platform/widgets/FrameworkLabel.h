@@ -1,6 +1,7 @@
 #pragma once
 // The framework's label: paints only its glyphs (the window shows through around them),
 // fits its size to its text, and keeps its right edge when right-justified, else its left.
+#include "platform/widgets/DirectPaint.h"
 #include "platform/widgets/FrameworkControl.h"
 
 #include <QColor>
@@ -8,7 +9,7 @@
 
 namespace dravik {
 
-class FrameworkLabel : public FrameworkControl {
+class FrameworkLabel : public FrameworkControl, public DirectPaint {
     Q_OBJECT
 public:
     explicit FrameworkLabel(QWidget *parent = nullptr);
@@ -39,11 +40,14 @@ public:
     // drawn).
     QSize textExtent(const QString &text) const;
 
+    bool paintDirectly(QPainter &painter) override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    void paintText(QPainter &painter);
     void measureFont();
     QSize measure(const QString &text, Qt::Alignment alignment) const;
 

@@ -25,6 +25,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -147,7 +148,9 @@ public:
             const auto now = Clock::now();
             if (calling_ && now - callSince_ >= kSlowCall) {
                 // The leader is stuck in its call: it is known slow and needs no more watching.
-                stuck_.push_back({callSerial_, callPath_, callSince_, false});
+                stuck_.push_back(
+                    {callSerial_, callPath_ ? *callPath_ : std::string(), callSince_, false});
+                tellBeatIfChanged();
                 ++turn_;
                 calling_ = false;
                 if (spares_ > 0) {
@@ -158,9 +161,10 @@ public:
                 }
             }
             for (Stuck &s : stuck_) {
-                if (!s.told && watched(s.path) && now >= s.since + watch_.deadline) {
+                const int i = indexOf(s.path);
+                if (!s.told && i >= 0 && now >= s.since + watch_.deadline) {
                     s.told = true;
-                    tell(s.path, Told{ETIMEDOUT});
+                    tell(static_cast<size_t>(i), Told{ETIMEDOUT});
                 }
             }
             setAlarm(alarmWanted());
@@ -174,8 +178,13 @@ private:
 
     struct Job {
         probe::Request request;
-        bool reading = false; // the watch's own: no answer of its own, only a Reading if changed
         std::uint64_t serial = 0;
+    };
+    // A watched path: what it was last told as, and whether its statvfs runs.
+    struct Watched {
+        Told told;
+        bool known = false; // told since the watch came, or since it was forgotten
+        bool out = false;
     };
     struct Stuck {
         std::uint64_t serial;
@@ -199,54 +208,101 @@ private:
     }
 
     // Returns once this thread has lost the lead to a call that turned slow, and that call has
-    // returned; only the leader reads the socket or starts a call.
+    // returned; only the leader reads the socket or starts a call. The calls asked go first,
+    // then the round of readings, if one is due.
     void lead(std::unique_lock<std::mutex> &lock) {
         const std::uint64_t turn = turn_;
         for (;;) {
-            if (queue_.empty()) {
+            if (queue_.empty() && !roundPending()) {
                 flushLocked(lock);
                 beatIfDue(lock);
                 awaitWork(lock);
                 continue;
             }
+            if (queue_.empty()) {
+                if (!readNext(lock, turn))
+                    return;
+                continue;
+            }
             Job job = std::move(queue_.front());
             queue_.pop_front();
             const bool stat = job.request.kind == probe::Kind::StatVfs;
-            if (stat && inFlight_.count(job.request.path)) {
+            if (stat && busy(job.request.path)) {
                 // Still out in a stuck thread: not issued again until it returns.
-                if (!job.reading) {
-                    probe::Reply slow;
-                    slow.id = job.request.id;
-                    slow.kind = probe::Kind::StatVfs;
-                    slow.error = ETIMEDOUT;
-                    probe::encode(outbox_, slow);
-                }
+                probe::Reply slow;
+                slow.id = job.request.id;
+                slow.kind = probe::Kind::StatVfs;
+                slow.error = ETIMEDOUT;
+                probe::encode(outbox_, slow);
                 continue;
             }
             if (stat)
                 inFlight_.insert(job.request.path);
-            calling_ = true;
-            callSince_ = Clock::now();
-            callSerial_ = job.serial;
-            callPath_ = stat ? job.request.path : std::string();
-            if (!armed_ || armedFor_ > callSince_ + kSlowCall)
-                setAlarm(callSince_ + kSlowCall);
+            beginCall(job.serial, stat ? &job.request.path : nullptr);
             lock.unlock();
             const probe::Reply reply = run(job.request);
             lock.lock();
             if (stat)
                 inFlight_.erase(job.request.path);
-            if (!job.reading)
-                probe::encode(outbox_, reply);
-            if (stat && watched(job.request.path))
-                tell(job.request.path, toldOf(reply));
-            std::erase_if(stuck_, [&](const Stuck &s) { return s.serial == job.serial; });
-            if (turn != turn_)
-                return; // someone else leads now, and watches its own calls
-            calling_ = false;
-            if (queue_.empty() && armed_)
-                setAlarm(alarmWanted());
+            probe::encode(outbox_, reply);
+            if (const int i = stat ? indexOf(job.request.path) : -1; i >= 0)
+                tell(static_cast<size_t>(i), toldOf(reply));
+            if (!endCall(turn, job.serial))
+                return;
         }
+    }
+
+    // The next path of the round: read, compared with what it was last told as, and told only
+    // if it reads otherwise. Nothing here allocates or looks a path up. False once this thread
+    // has lost the lead.
+    bool readNext(std::unique_lock<std::mutex> &lock, std::uint64_t turn) {
+        const size_t i = roundNext_++;
+        // A path still out in a stuck thread is not read again until that returns.
+        if (watched_[i].out || (!inFlight_.empty() && inFlight_.count((*paths_)[i])))
+            return true;
+        watched_[i].out = true;
+        const std::shared_ptr<const std::vector<std::string>> paths = paths_; // kept while out
+        const std::uint64_t generation = watchGeneration_;
+        const std::string &path = (*paths)[i];
+        const std::uint64_t serial = ++serials_;
+        beginCall(serial, &path);
+        lock.unlock();
+        Told read;
+        struct statvfs st {};
+        if (::statvfs(path.c_str(), &st) != 0)
+            read.error = errno;
+        else
+            read = {0, st.f_bavail, st.f_bfree, st.f_frsize, st.f_blocks};
+        lock.lock();
+        // A new watch came while the call was stuck: the path has another place there, if any.
+        const int at = generation == watchGeneration_ ? static_cast<int>(i) : indexOf(path);
+        if (at >= 0) {
+            watched_[static_cast<size_t>(at)].out = false;
+            tell(static_cast<size_t>(at), read);
+        }
+        return endCall(turn, serial);
+    }
+
+    void beginCall(std::uint64_t serial, const std::string *statPath) {
+        calling_ = true;
+        callSince_ = Clock::now();
+        callSerial_ = serial;
+        callPath_ = statPath;
+        if (!armed_ || armedFor_ > callSince_ + kSlowCall)
+            setAlarm(callSince_ + kSlowCall);
+    }
+
+    // False when someone else leads now (and watches its own calls).
+    bool endCall(std::uint64_t turn, std::uint64_t serial) {
+        if (std::erase_if(stuck_, [&](const Stuck &s) { return s.serial == serial; }))
+            tellBeatIfChanged();
+        if (turn != turn_)
+            return false;
+        calling_ = false;
+        callPath_ = nullptr;
+        if (queue_.empty() && !roundPending() && armed_)
+            setAlarm(alarmWanted());
+        return true;
     }
 
     // Blocks until requests come in, the period comes round or the beat is due. The
@@ -275,15 +331,14 @@ private:
         lock.lock();
         if (n > 0)
             takeRequests(lock, chunk, static_cast<size_t>(n));
-        if (period && watch_.period.count() > 0)
+        if (period && watch_.period.count() > 0) {
             startReadings();
-        if (beat && nextBeat_) {
-            // Written meanwhile: the beat moved on with it.
-            if (Clock::now() < *nextBeat_)
-                setTimer(beat_, nextBeat_, {});
-            else
+            // The next tick would come after the beat is due: this one is the last in time.
+            if (beatByTicks() && Clock::now() + watch_.period > *nextBeat_)
                 beatDue_ = true;
         }
+        if (beat && nextBeat_)
+            beatDue_ = true;
     }
 
     void takeRequests(std::unique_lock<std::mutex> &lock, const char *chunk, size_t n) {
@@ -298,14 +353,10 @@ private:
             if (d == probe::Decoded::Incomplete)
                 break;
             switch (req.kind) {
-            case probe::Kind::Heartbeat: {
-                probe::Reply alive;
-                alive.id = req.id;
-                alive.kind = probe::Kind::Heartbeat;
-                probe::encode(outbox_, alive);
+            case probe::Kind::Heartbeat:
+                encodeAlive(req.id);
                 loneBeat = true;
                 break;
-            }
             case probe::Kind::Watch: {
                 const std::optional<probe::WatchList> list = probe::watchListOf(req);
                 if (!list)
@@ -314,10 +365,11 @@ private:
                 break;
             }
             case probe::Kind::Forget:
-                told_.erase(req.path);
+                if (const int i = indexOf(req.path); i >= 0)
+                    watched_[static_cast<size_t>(i)].known = false;
                 break;
             default:
-                queue_.push_back({std::move(req), false, ++serials_});
+                queue_.push_back({std::move(req), ++serials_});
                 loneBeat = false;
                 break;
             }
@@ -330,37 +382,61 @@ private:
     // A new watch is read at once, then at each period.
     void takeWatch(const probe::WatchList &list) {
         watch_ = list;
-        watchedPaths_ = {list.paths.begin(), list.paths.end()};
-        std::erase_if(told_, [this](const auto &t) { return !watched(t.first); });
+        // What stays watched keeps what it was told as, and whether its call is out.
+        auto paths = std::make_shared<const std::vector<std::string>>(list.paths);
+        std::vector<Watched> watched(paths->size());
+        std::unordered_map<std::string, size_t> index;
+        for (size_t j = 0; j < paths->size(); ++j) {
+            index.emplace((*paths)[j], j);
+            if (const int i = indexOf((*paths)[j]); i >= 0)
+                watched[j] = watched_[static_cast<size_t>(i)];
+        }
+        paths_ = std::move(paths);
+        watched_ = std::move(watched);
+        index_ = std::move(index);
+        ++watchGeneration_;
+        roundNext_ = paths_->size(); // a round of the old list is not finished
         // The kernel keeps the period from now on: no timer is set again for a reading.
         const bool on = list.period.count() > 0;
         setTimer(clock_, on ? std::optional(Clock::now() + list.period) : std::nullopt,
                  list.period);
-        nextBeat_ = on ? std::optional(Clock::now() + list.beat) : std::nullopt;
-        setTimer(beat_, nextBeat_, {});
+        lastWrite_ = Clock::now();
+        nextBeat_ = on ? std::optional(lastWrite_ + beatInForce()) : std::nullopt;
+        armBeat();
         beatDue_ = false;
+        toldBeat_ = beatInForce(); // told by the answer to the heartbeat that follows it
         if (on)
             startReadings();
     }
 
     void startReadings() {
-        // One round at a time: a round still queued (a slow call before it) is not doubled.
-        if (std::any_of(queue_.begin(), queue_.end(), [](const Job &j) { return j.reading; }))
-            return;
-        for (const std::string &path : watch_.paths)
-            queue_.push_back({probe::Request{0, probe::Kind::StatVfs, path}, true, ++serials_});
+        // One round at a time: a round still going (a slow call in it) is not doubled.
+        if (!roundPending())
+            roundNext_ = 0;
     }
 
-    bool watched(const std::string &path) const {
-        return !path.empty() && watchedPaths_.count(path) != 0;
+    bool roundPending() const { return roundNext_ < paths_->size(); }
+
+    // The place of a watched path; -1 for none. Only for what is rare: a stuck call, a scan's
+    // call, a forget, a new watch.
+    int indexOf(const std::string &path) const {
+        const auto it = index_.find(path);
+        return it == index_.end() ? -1 : static_cast<int>(it->second);
+    }
+
+    // Whether a statvfs of the path runs (in a stuck thread, as only the leader starts one).
+    bool busy(const std::string &path) const {
+        const int i = indexOf(path);
+        return inFlight_.count(path) != 0 || (i >= 0 && watched_[static_cast<size_t>(i)].out);
     }
 
     // A Reading for a watched path that reads otherwise than it was last told.
-    void tell(const std::string &path, const Told &t) {
-        auto [it, added] = told_.try_emplace(path, t);
-        if (!added && it->second == t)
+    void tell(size_t i, const Told &t) {
+        Watched &w = watched_[i];
+        if (w.known && w.told == t)
             return;
-        it->second = t;
+        w.known = true;
+        w.told = t;
         probe::Reply r;
         r.kind = probe::Kind::Reading;
         r.error = t.error;
@@ -368,7 +444,7 @@ private:
         r.freeBlocks = t.free;
         r.fragmentSize = t.fragment;
         r.totalBlocks = t.total;
-        r.path = path;
+        r.path = (*paths_)[i];
         probe::encode(outbox_, r);
     }
 
@@ -377,11 +453,46 @@ private:
         if (!beatDue_ || !nextBeat_)
             return;
         beatDue_ = false;
-        probe::Reply alive;
-        alive.kind = probe::Kind::Heartbeat;
-        probe::encode(outbox_, alive);
+        // Written meanwhile: the beat moved on with it.
+        const auto now = Clock::now();
+        if (beatByTicks() ? now + watch_.period <= *nextBeat_ : now < *nextBeat_) {
+            armBeat();
+            return;
+        }
+        encodeAlive(0);
         flushLocked(lock);
-        setTimer(beat_, nextBeat_, {});
+    }
+
+    // The longest silence from now: the stuck beat while a call hangs here, since a stop
+    // cannot complete then and so nobody but this process's silence tells of it.
+    std::chrono::milliseconds beatInForce() const {
+        if (watch_.period.count() <= 0)
+            return std::chrono::milliseconds(0);
+        return stuck_.empty() ? watch_.beat : watch_.beatWhileStuck();
+    }
+
+    // Where the period's ticks come more often than the beat, they keep it: no timer of its own.
+    bool beatByTicks() const { return watch_.period.count() > 0 && watch_.period < beatInForce(); }
+
+    void armBeat() { setTimer(beat_, beatByTicks() ? std::nullopt : nextBeat_, {}); }
+
+    void encodeAlive(std::uint32_t id) {
+        probe::Reply alive;
+        alive.id = id;
+        alive.kind = probe::Kind::Heartbeat;
+        toldBeat_ = beatInForce();
+        alive.beat = static_cast<std::uint32_t>(toldBeat_.count());
+        probe::encode(outbox_, alive);
+    }
+
+    // A call that hangs here, or the last such returning, changes the beat: the layer hears
+    // of it at once, or it would wait too long for a stopped process, or not long enough.
+    void tellBeatIfChanged() {
+        if (!nextBeat_ || beatInForce() == toldBeat_)
+            return;
+        nextBeat_ = lastWrite_ + beatInForce();
+        encodeAlive(0);
+        armBeat();
     }
 
     // A stop sent to the process waits for the main thread to take it, and the reader may get
@@ -400,8 +511,12 @@ private:
     void flushLocked(std::unique_lock<std::mutex> &lock) {
         if (outbox_.empty())
             return;
-        if (nextBeat_)
-            nextBeat_ = Clock::now() + watch_.beat;
+        lastWrite_ = Clock::now();
+        if (nextBeat_) {
+            nextBeat_ = lastWrite_ + beatInForce();
+            if (!beatByTicks())
+                setTimer(beat_, nextBeat_, {}); // it would only wake to find it moved on
+        }
         std::string out;
         out.swap(outbox_);
         {
@@ -419,7 +534,7 @@ private:
         if (calling_)
             next = callSince_ + kSlowCall;
         for (const Stuck &s : stuck_)
-            if (!s.told && watched(s.path) && (!next || s.since + watch_.deadline < *next))
+            if (!s.told && indexOf(s.path) >= 0 && (!next || s.since + watch_.deadline < *next))
                 next = s.since + watch_.deadline;
         return next;
     }
@@ -469,15 +584,21 @@ private:
     bool calling_ = false; // the leader runs a call not yet known slow
     Clock::time_point callSince_;
     std::uint64_t callSerial_ = 0;
-    std::string callPath_;
+    const std::string *callPath_ = nullptr;    // of the statvfs the leader runs
     std::vector<Stuck> stuck_;                 // calls handed over, until they return
     std::unordered_set<std::string> inFlight_; // paths whose statvfs runs
     int spares_ = 0;
     bool summoned_ = false; // a spare is to take the lead
     probe::WatchList watch_;
-    std::unordered_set<std::string> watchedPaths_;
-    std::unordered_map<std::string, Told> told_;
+    std::shared_ptr<const std::vector<std::string>> paths_ =
+        std::make_shared<const std::vector<std::string>>();
+    std::vector<Watched> watched_; // by the place of its path in paths_
+    std::unordered_map<std::string, size_t> index_;
+    std::uint64_t watchGeneration_ = 0;
+    size_t roundNext_ = 0;                      // the next path of the round; at the end: no round
     std::optional<Clock::time_point> nextBeat_; // moved on by every write
+    Clock::time_point lastWrite_;
+    std::chrono::milliseconds toldBeat_{0}; // the beat the last heartbeat told
 };
 
 } // namespace

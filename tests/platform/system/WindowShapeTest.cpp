@@ -1,4 +1,6 @@
 #include "platform/system/WindowShape.h"
+#include "platform/widgets/CanvasImage.h"
+#include "platform/widgets/FrameworkLabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,6 +15,8 @@
 #include <map>
 #include <set>
 
+using dravik::CanvasImage;
+using dravik::FrameworkLabel;
 using dravik::WindowShape;
 
 namespace {
@@ -420,6 +424,60 @@ TEST_F(WindowShapeWidget, ARepaintLooksAgainAtTheRepaintedPartAlone) {
             EXPECT_TRUE(c.repainted.count(child)) << c.name << ": another child was painted";
         EXPECT_EQ(shape->recomputeCount(), recomputes + 1) << c.name;
         EXPECT_TRUE(sameArea(shown().intersected(window.rect()), everyPixel())) << c.name;
+    }
+}
+
+// The controls that paint themselves for the shape (texts, canvases) give it the pixels their
+// paints put on the screen, whatever they show: text, a shadow, a disabled text, a bar.
+TEST_F(WindowShapeWidget, ControlsPaintingThemselvesGiveTheShapeTheirOwnPixels) {
+    auto *text = new FrameworkLabel(&window);
+    text->move(300, 10);
+    text->setText(QStringLiteral("1,234.5"));
+    auto *shadow = new FrameworkLabel(&window);
+    shadow->move(301, 11);
+    shadow->setFontColor(Qt::black);
+    shadow->setText(QStringLiteral("1,234.5"));
+    auto *bar = new CanvasImage(&window);
+    bar->setGeometry(200, 40, 90, 12);
+    auto paintBar = [bar](int used) {
+        bar->setBrushColor(Qt::blue);
+        bar->Rectangle(0, 0, 90, 12);
+        bar->setBrushColor(Qt::yellow);
+        bar->Rectangle(1, 1, used, 11);
+        bar->Refresh();
+    };
+    paintBar(30);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(30);
+    auto everyPixel = [&] {
+        QImage picture = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return WindowShape::visibleRegion(picture, kKey);
+    };
+    ASSERT_TRUE(sameArea(shown().intersected(window.rect()), everyPixel()));
+
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"a longer text",
+         [&] {
+             text->setText(QStringLiteral("91,234.56"));
+             shadow->setText(QStringLiteral("91,234.56"));
+         }},
+        {"a shorter text", [&] { text->setText(QStringLiteral("7")); }},
+        {"a disabled text", [&] { text->setEnabled(false); }},
+        {"a bar moving", [&] { paintBar(70); }},
+        {"a bar with the key colour in it",
+         [&] {
+             bar->setBrushColor(QColor(128, 0, 0));
+             bar->Rectangle(10, 3, 40, 9);
+             bar->Refresh();
+         }},
+    };
+    for (const auto &[name, make] : changes) {
+        const int recomputes = shape->recomputeCount();
+        make();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shape->recomputeCount() > recomputes; })) << name;
+        QTest::qWait(30);
+        EXPECT_TRUE(sameArea(shown().intersected(window.rect()), everyPixel())) << name;
     }
 }
 

@@ -79,10 +79,11 @@ TEST_F(ProbeWatchTest, UnchangedDriveWakesNothingAndAChangedOneIsToldWithinAPeri
     constexpr auto period = 200ms;
     volumes_->setPeriod(period);
     (void)watchFor(100ms); // the first reading, at once, finds it as the scan did
-    // Ten periods: the only wake-ups are the probe showing itself alive, every beat.
+    // Ten periods, shorter than the beat: nothing at all wakes the layer.
+    static_assert(10 * period < ProbeClient::kQuietBeat);
     const Woken idle = watchFor(10 * period);
     EXPECT_TRUE(idle.letters.empty()) << "an unchanged drive was told";
-    EXPECT_LE(idle.wakes, int(10 * period / ProbeClient::beatFor(period)) + 1);
+    EXPECT_EQ(idle.wakes, 0);
 
     const std::uint64_t before = freeBytes();
     fill("a");
@@ -114,6 +115,23 @@ TEST_F(ProbeWatchTest, NewPeriodAndPeriodZeroReachTheProbeAtOnce) {
     told = watchFor(1s, [](const Woken &w) { return !w.letters.empty(); });
     EXPECT_EQ(told.letters, std::vector<char>{letter_});
     EXPECT_EQ(freeBytes(), shown - 256 * 1024);
+}
+
+// A probe that is stopped is told by the kernel: it is replaced, and the drive that changed
+// meanwhile is told, well before any heartbeat would have been missed.
+TEST_F(ProbeWatchTest, StoppedProbeIsReplacedAtOnce) {
+    volumes_->setPeriod(1000ms);
+    (void)watchFor(100ms);
+    const pid_t stopped = volumes_->probePid();
+    const std::uint64_t before = freeBytes();
+    ASSERT_EQ(::kill(stopped, SIGSTOP), 0);
+    fill("a");
+    const auto stoppedAt = Clock::now();
+    const Woken told = watchFor(3s, [](const Woken &w) { return !w.letters.empty(); });
+    EXPECT_EQ(told.letters, std::vector<char>{letter_});
+    EXPECT_LT(millisSince(stoppedAt), 500) << "found only by its silence";
+    EXPECT_NE(volumes_->probePid(), stopped);
+    EXPECT_EQ(freeBytes(), before - 256 * 1024);
 }
 
 // A row written from a one-drive refresh is told again at the next reading, so the whole row

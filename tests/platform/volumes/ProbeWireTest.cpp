@@ -261,6 +261,54 @@ TEST_F(ProbeWireHang, WatchedPathThatHangsIsToldOnceAndNotReadAgainUntilItReturn
     EXPECT_EQ(readingsOf(probe.nextWrite(2s)), (Readings{{hung_, 0}})) << "the return was not told";
 }
 
+// The beats heartbeats tell, in the order written, until `silence` passes without a write.
+std::vector<std::uint32_t> beatsTold(ProbeOnWire &probe, std::chrono::milliseconds silence) {
+    std::vector<std::uint32_t> beats;
+    for (std::vector<probe::Reply> write; !(write = probe.nextWrite(silence)).empty();)
+        for (const probe::Reply &r : write)
+            if (r.kind == probe::Kind::Heartbeat)
+                beats.push_back(r.beat);
+    return beats;
+}
+
+// While a call hangs in it, a stop could not complete and would be told by nobody: the probe
+// keeps the shorter beat then, and says so at once, as it says when the call has returned.
+TEST_F(ProbeWireHang, CallThatHangsShortensTheBeatUntilItReturns) {
+    release();
+    ProbeOnWire probe;
+    ASSERT_TRUE(probe.running());
+    probe.send({probe::watchRequest(probe::WatchList{50ms, 300ms, 60s, {hung_}, 400ms}),
+                {1, probe::Kind::Heartbeat, {}}});
+    const std::vector<probe::Reply> answer = probe.nextWrite(1s);
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer[0].id, 1u);
+    EXPECT_EQ(answer[0].beat, 60000u) << "the answer does not tell the watch's beat";
+    EXPECT_TRUE(beatsTold(probe, 300ms).empty()) << "a beat before any call hung";
+
+    test::writeFile(flag_, "");
+    const auto hungAt = Clock::now();
+    const std::vector<probe::Reply> shorter = probe.nextWrite(1s);
+    ASSERT_FALSE(shorter.empty());
+    EXPECT_EQ(shorter[0].kind, probe::Kind::Heartbeat);
+    EXPECT_EQ(shorter[0].beat, 400u);
+    EXPECT_LT(millisSince(hungAt), 200) << "the shorter beat was told late";
+    // Shown alive within it while the call hangs (and the hang told at the deadline).
+    int beats = 0;
+    const auto start = Clock::now();
+    while (millisSince(start) < 1300)
+        for (const probe::Reply &r : probe.nextWrite(500ms))
+            if (r.kind == probe::Kind::Heartbeat) {
+                EXPECT_EQ(r.beat, 400u);
+                ++beats;
+            }
+    EXPECT_GE(beats, 2);
+
+    release();
+    std::vector<std::uint32_t> after = beatsTold(probe, 600ms);
+    ASSERT_FALSE(after.empty()) << "the return of the call did not lengthen the beat";
+    EXPECT_EQ(after.back(), 60000u);
+}
+
 TEST(ProbeWire, SilentWatchShowsItselfAliveEveryBeat) {
     ProbeOnWire probe;
     ASSERT_TRUE(probe.running());
