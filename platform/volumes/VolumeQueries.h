@@ -98,6 +98,11 @@ public:
     // node of an optical drive ("" if none).
     virtual std::string mountPoint(char letter) = 0;
     virtual std::string deviceNode(char letter) = 0;
+
+    // The identity the drive's letter is kept by ("" for none, or where the layer keeps no
+    // letters), and whether it is mounted read-only: for what follows a drive over time.
+    virtual std::string identity(char /*letter*/) const { return {}; }
+    virtual bool readOnly(char /*letter*/) const { return false; }
 };
 
 } // namespace dravik::volumes
