@@ -44,10 +44,15 @@ void AlertMonitor::setSettings(const AlertSettings &settings) {
     if (settings == settings_)
         return;
     settings_ = settings;
-    outlooks_.clear(); // made again with the new settings at the next sample
-    for (auto &[letter, row] : rows_)
-        row.level = AlertLevel::None;
+    outlooks_.clear();
     ++revision_;
+    // Levels start afresh under the new limits at the next reading; the hint lines now.
+    for (auto &[letter, row] : rows_) {
+        row.level = AlertLevel::None;
+        row.applies = alertsFor(row.reading);
+        if (settings_.enabled && levelsApply(row.reading.nature))
+            reconsider(row.reading.identity, row);
+    }
 }
 
 bool AlertMonitor::alertsFor(const DriveReading &reading) const {

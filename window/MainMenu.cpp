@@ -60,6 +60,11 @@ MainMenu::MainMenu(QWidget *window, AppModel &model, SettingsStore &settings,
             about();
     });
     m->addSeparator()->setObjectName(QStringLiteral("N1"));
+    connect(addItem(m, "LowSpaceAlerts1", QStringLiteral("Low space alerts...")),
+            &QAction::triggered, this, [this] {
+                if (lowSpaceAlerts)
+                    lowSpaceAlerts();
+            });
     connect(addItem(m, "Exit1", QStringLiteral("Exit")), &QAction::triggered, this,
             &MainMenu::Exit1Click);
 

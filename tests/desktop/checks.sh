@@ -637,7 +637,7 @@ check_panels() {
     resting_windows=$(gadget_windows)
     panel_closed || fail "a panel shows before any was asked for"
     local started=$(now_ms)
-    pick_from_main_menu 3 "Setup"
+    pick_from_main_menu 4 "Setup"
     wait_until 5 setup_open || fail "the Setup panel did not open: $(colour_in "$PANEL_BLUE" 9 7 235 308) blue pixels"
     note "Setup open $(($(now_ms) - started)) ms after the menu opened (105 ticks of 10 ms at the least)"
     sleep 0.5 # the clock's first tick
@@ -647,7 +647,7 @@ check_panels() {
     wait_until 5 panel_closed || fail "the Setup panel did not close by its button"
     wait_until 3 grep -q '"Trans"="0"' "$DRAVIK_REGISTRY" || fail "closing Setup saved no opaque Trans: $(cat "$DRAVIK_REGISTRY")"
 
-    pick_from_main_menu 2 "About"
+    pick_from_main_menu 3 "About"
     wait_until 5 about_open || fail "the About panel did not open: $(colour_in "$FRAME_GREEN" 17 15 80 97) frame pixels"
     sleep 0.3
     save_panel_shot about
