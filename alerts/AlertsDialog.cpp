@@ -101,10 +101,8 @@ AlertsDialog::AlertsDialog(const AlertSettings &settings,
     ignoredLabel->setBuddy(ignored_);
     for (const std::string &identity : settings.ignored) {
         const auto it = names.find(identity);
-        auto *item = new QListWidgetItem(it != names.end()
-                                             ? it->second
-                                             : QString::fromStdString(identity),
-                                         ignored_);
+        auto *item = new QListWidgetItem(
+            it != names.end() ? it->second : QString::fromStdString(identity), ignored_);
         item->setData(Qt::UserRole, QByteArray::fromStdString(identity));
         item->setToolTip(QString::fromStdString(identity));
     }

@@ -21,10 +21,10 @@ class Launcher;
 namespace dravik::alerts {
 
 struct LowSpaceAlertsOptions {
-    std::string historyFolder;                       // "": defaultHistoryFolder()
-    std::string storePath;                           // "": the default store
-    std::unique_ptr<NoticeOutlet> outlet = nullptr;  // null: the desktop's service
-    std::function<std::int64_t()> now;               // Unix seconds; unset: the clock
+    std::string historyFolder;                      // "": defaultHistoryFolder()
+    std::string storePath;                          // "": the default store
+    std::unique_ptr<NoticeOutlet> outlet = nullptr; // null: the desktop's service
+    std::function<std::int64_t()> now;              // Unix seconds; unset: the clock
 };
 
 class LowSpaceAlerts : public QObject {

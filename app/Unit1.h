@@ -115,7 +115,7 @@ private:
     std::unique_ptr<CdDoor> cdDoor_;
     std::unique_ptr<DriveStrip> strip_;
     std::unique_ptr<alerts::LowSpaceAlerts> alerts_; // after strip_: it writes the rows
-    std::unique_ptr<DriveWatch> driveWatch_; // after strip_: it refreshes the rows
+    std::unique_ptr<DriveWatch> driveWatch_;         // after strip_: it refreshes the rows
     WindowShape *shape_ = nullptr;
     ActivationTracker *activation_ = nullptr;
     ToolWindowHints *toolHints_ = nullptr;
