@@ -60,10 +60,11 @@ void DesktopNotifications::actionInvoked(uint id, const QString &action) {
     const auto it = shown_.find(id);
     if (it == shown_.end())
         return;
+    const Notice notice = it->second; // the handlers may let other signals in
     if (action == kOpen && opened)
-        opened(it->second);
+        opened(notice);
     else if (action == kIgnore && ignored)
-        ignored(it->second);
+        ignored(notice);
 }
 
 void DesktopNotifications::notificationClosed(uint id, uint reason) {

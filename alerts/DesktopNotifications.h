@@ -27,6 +27,9 @@ class DesktopNotifications : public QObject, public NoticeOutlet {
 public:
     explicit DesktopNotifications(QObject *parent = nullptr);
     void show(const NoticeMessage &message) override;
+    // Whether the service's answer naming this notice has come in (what the user does with
+    // it is heard from then on).
+    bool knows(uint id) const { return shown_.count(id) > 0; }
 
 private slots:
     void actionInvoked(uint id, const QString &action);

@@ -3,6 +3,7 @@
 #include "alerts/AlertsDialog.h"
 #include "alerts/HistoryFolder.h"
 
+#include <QTimer>
 #include <QWidget>
 #include <cstdio>
 
@@ -30,9 +31,17 @@ LowSpaceAlerts::LowSpaceAlerts(QWidget *window, Launcher &launcher, LowSpaceAler
         if (const std::string why = saveAlertSettings(s, storePath_); !why.empty())
             std::fprintf(stderr, "dravik: the alerts' settings were not saved: %s\n", why.c_str());
     };
+    // From the event loop, once for all that asked meanwhile: the rows' layout pass lets
+    // events run, and the asking may come from inside a notice's signal.
     monitor_.rowsChanged = [this] {
-        if (rowsChanged)
-            rowsChanged();
+        if (rowsQueued_)
+            return;
+        rowsQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            rowsQueued_ = false;
+            if (rowsChanged)
+                rowsChanged();
+        });
     };
 }
 
@@ -52,7 +61,11 @@ void LowSpaceAlerts::LowSpaceAlerts1Click() {
     // A window of its own, not a child of the see-through strip.
     dialog_ = new AlertsDialog(monitor_.settings(), names);
     dialog_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog_, &QDialog::accepted, this, [this] { apply(dialog_->settings()); });
+    // Applied from the event loop: the rows' layout pass lets events run, and the dialog
+    // closing itself must not be deleted under its own signals.
+    connect(dialog_, &QDialog::accepted, this, [this] {
+        QTimer::singleShot(0, this, [this, chosen = dialog_->settings()] { apply(chosen); });
+    });
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
@@ -63,8 +76,8 @@ void LowSpaceAlerts::apply(const AlertSettings &settings) {
         std::fprintf(stderr, "dravik: the alerts' settings were not saved: %s\n", why.c_str());
     const std::uint64_t before = monitor_.revision();
     monitor_.setSettings(settings);
-    if (monitor_.revision() != before && rowsChanged)
-        rowsChanged();
+    if (monitor_.revision() != before && monitor_.rowsChanged)
+        monitor_.rowsChanged();
 }
 
 } // namespace dravik::alerts

@@ -35,6 +35,7 @@ public:
 
     RowAlerts &rows() { return monitor_; }
     AlertMonitor &monitor() { return monitor_; }
+    NoticeOutlet &outlet() { return *outlet_; }
     // The rows should be written again (a new sample, changed settings).
     std::function<void()> rowsChanged;
     // An ignored drive's name as shown in the dialog, where it is present now.
@@ -53,6 +54,7 @@ private:
     std::unique_ptr<NoticeOutlet> outlet_;
     AlertMonitor monitor_;
     QPointer<AlertsDialog> dialog_;
+    bool rowsQueued_ = false;
 };
 
 } // namespace dravik::alerts

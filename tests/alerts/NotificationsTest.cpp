@@ -134,12 +134,17 @@ protected:
         return QJsonDocument::fromJson(reply.value().toUtf8()).array();
     }
     void actAsUser(const char *method, uint id, const QString &action = {}) {
+        // The user can act on a notice once the program has heard the server name it.
+        auto *desktop =
+            dynamic_cast<alerts::DesktopNotifications *>(&form->lowSpaceAlerts().outlet());
+        ASSERT_NE(desktop, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return desktop->knows(id); }, 5000));
         QDBusInterface test(kService, QStringLiteral("/org/freedesktop/Notifications"),
                             QStringLiteral("org.dravik.test.Notifications"));
         const QDBusMessage reply = action.isEmpty() ? test.call(QLatin1String(method), id)
                                                     : test.call(QLatin1String(method), id, action);
         ASSERT_NE(reply.type(), QDBusMessage::ErrorMessage);
-        // The signal comes back to the program on its own connection: a round trip after it.
+        // The signal comes to the program before the answer to a call made after it.
         (void)calls();
         QApplication::processEvents();
     }
