@@ -106,7 +106,8 @@ AlertsDialog::AlertsDialog(const AlertSettings &settings,
         item->setData(Qt::UserRole, QByteArray::fromStdString(identity));
         item->setToolTip(QString::fromStdString(identity));
     }
-    ignored_->setMaximumHeight(ignored_->sizeHintForRow(0) * 4 + 8);
+    // Room for four drives, however many there are.
+    ignored_->setFixedHeight(ignored_->fontMetrics().height() * 4 + 2 * ignored_->frameWidth() + 8);
     unignore_ = new QPushButton(QStringLiteral("&Stop ignoring"));
     unignore_->setObjectName(QStringLiteral("StopIgnoring"));
     auto followSelection = [this] { unignore_->setEnabled(ignored_->currentItem() != nullptr); };

@@ -672,6 +672,11 @@ tray | tray_restart | idle_sleeps | drag | bottom_right | on_top | exit | menu_a
     source "$here/window_checks.sh"
     "check_$check"
     ;;
+alerts)
+    # shellcheck source=alerts.sh
+    source "$here/alerts.sh"
+    check_alerts
+    ;;
 mount_row | memory_churn)
     # shellcheck source=mount_watch.sh
     source "$here/mount_watch.sh"
