@@ -94,7 +94,7 @@ RowAlert AlertMonitor::observe(const DriveReading &given) {
 void AlertMonitor::gone(char letter) { rows_.erase(letter); }
 
 void AlertMonitor::sampleNow() {
-    if (!settings_.enabled)
+    if (!settings_.enabled || !live_)
         return;
     const std::uint64_t before = revision_;
     for (const auto &[letter, row] : rows_)

@@ -40,8 +40,11 @@ public:
     void gone(char letter) override;
     std::uint64_t revision() const override { return revision_; }
 
-    // Takes a sample of every drive now (what the 10-minute timer does).
+    // Takes a sample of every drive now (what the 10-minute timer does), while the readings
+    // are live: hidden to the tray, the drives are not read, and what the rows last showed
+    // would be recorded as if it were read again.
     void sampleNow();
+    void setLive(bool live) { live_ = live; }
     // Sends the notices gathered so far now (what the short gathering timer does).
     void sendNotices();
 
@@ -84,6 +87,7 @@ private:
     QTimer sampleTimer_;
     QTimer gather_;
     std::uint64_t revision_ = 0;
+    bool live_ = true;
 };
 
 } // namespace dravik::alerts

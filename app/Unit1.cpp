@@ -181,6 +181,8 @@ void TForm1::Timer1Timer() {
 
 void TForm1::FormShow() {
     model_.OnDesktop = true;
+    if (alerts_)
+        alerts_->monitor().setLive(true);
     period_->update();
     Timer1Timer();
 }
@@ -197,6 +199,8 @@ void TForm1::FormActivate() {
 
 void TForm1::FormHide() {
     model_.OnDesktop = false;
+    if (alerts_)
+        alerts_->monitor().setLive(false); // the drives are not read while hidden
     period_->update();
 }
 

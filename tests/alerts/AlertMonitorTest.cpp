@@ -61,6 +61,12 @@ TEST_F(Monitor, SamplesAtTheFirstReadingAndAtEachSampling) {
     monitor.sampleNow();
     ASSERT_EQ(history.samples("uuid:e").size(), 2u);
     EXPECT_EQ(history.samples("uuid:e")[1], (Sample{now, 49 * GiB, 100 * GiB}));
+    // Hidden to the tray the drives are not read: what the row last showed is no sample.
+    monitor.setLive(false);
+    now += 600;
+    monitor.sampleNow();
+    EXPECT_EQ(history.samples("uuid:e").size(), 2u);
+    monitor.setLive(true);
     // A drive gone from the strip is not sampled.
     monitor.gone('E');
     monitor.sampleNow();
