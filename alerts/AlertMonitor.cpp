@@ -68,6 +68,7 @@ RowAlert AlertMonitor::observe(const DriveReading &given) {
     if (row.reading.identity != reading.identity)
         row.level = AlertLevel::None; // another drive under this letter
     row.reading = reading;
+    row.present = true;
     row.applies = alertsFor(reading);
     if (!settings_.enabled || !levelsApply(reading.nature))
         return {};
@@ -91,14 +92,17 @@ RowAlert AlertMonitor::observe(const DriveReading &given) {
     return alert;
 }
 
-void AlertMonitor::gone(char letter) { rows_.erase(letter); }
+void AlertMonitor::gone(char letter) {
+    if (auto it = rows_.find(letter); it != rows_.end())
+        it->second.present = false;
+}
 
 void AlertMonitor::sampleNow() {
     if (!settings_.enabled || !live_)
         return;
     const std::uint64_t before = revision_;
     for (const auto &[letter, row] : rows_)
-        if (levelsApply(row.reading.nature))
+        if (row.present && levelsApply(row.reading.nature))
             sample(row);
     if (revision_ != before && rowsChanged)
         rowsChanged();
@@ -170,7 +174,7 @@ void AlertMonitor::open(const Notice &notice) {
     // Where the drive is mounted now, if it moved since the notice.
     std::string mountPoint = notice.mountPoint.toStdString();
     for (const auto &[letter, row] : rows_)
-        if (row.reading.identity == notice.identity)
+        if (row.present && row.reading.identity == notice.identity)
             mountPoint = row.reading.mountPoint;
     if (!mountPoint.empty())
         launcher_.openFolder(QByteArray::fromStdString(mountPoint));

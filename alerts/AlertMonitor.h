@@ -60,6 +60,8 @@ private:
         DriveReading reading;
         AlertLevel level = AlertLevel::None;
         bool applies = false;
+        // Shown now; a row that was unreadable for a scan keeps its level for when it is back.
+        bool present = true;
     };
     struct Outlook {
         QStringList lines;

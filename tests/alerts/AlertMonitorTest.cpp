@@ -114,6 +114,19 @@ TEST_F(Monitor, HintLinesAndTheDaysForecastFromTheHistory) {
     EXPECT_TRUE(monitor.observe(reading(free)).hintLines.isEmpty());
 }
 
+// A drive unreadable for one scan keeps its level: back at the edge of it, it is neither
+// left nor told again.
+TEST_F(Monitor, AMissedReadingKeepsTheLevel) {
+    EXPECT_EQ(monitor.observe(reading(9 * GiB)).level, AlertLevel::Low);
+    monitor.sendNotices();
+    monitor.gone('E');
+    EXPECT_EQ(monitor.observe(reading(10 * GiB + GiB / 2)).level, AlertLevel::Low)
+        << "within the margin above the limit";
+    EXPECT_EQ(monitor.observe(reading(9 * GiB)).level, AlertLevel::Low);
+    monitor.sendNotices();
+    EXPECT_EQ(outlet.shown.size(), 1u);
+}
+
 TEST_F(Monitor, DrivesItNeverAppliesTo) {
     EXPECT_EQ(monitor.observe(reading(GiB, "iso9660", volumes::DRIVE_CDROM)).level,
               AlertLevel::None);
