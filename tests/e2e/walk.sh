@@ -260,7 +260,7 @@ store_has "\"Label\"=\"$NEW_LABEL\"" || fail "the new label was not stored: $(ca
 
 # Hidden to the tray and back by a click on its icon.
 wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
-menu_keys "Hide to tray" Up Up Up Up Return
+menu_keys "Hide to tray" Up Up Up Up Up Return
 wait_until 5 main_hidden || fail "Hide to tray left the window on the desktop"
 read -r tx ty tw th < <(geometry_of "$tray_win")
 xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 1
