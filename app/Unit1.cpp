@@ -38,7 +38,7 @@ namespace dravik {
 TForm1::TForm1(TForm1Services services)
     : volumes_(std::move(services.volumes)), dialogs_(std::move(services.dialogs)),
       launcher_(std::move(services.launcher)), door_(std::move(services.door)),
-      lister_(std::move(services.lister)) {
+      lister_(std::move(services.lister)), alertsOptions_(std::move(services.alerts)) {
     if (!dialogs_)
         dialogs_ = std::make_unique<QtDialogs>(this);
     if (!launcher_)
@@ -93,6 +93,7 @@ void TForm1::FormCreate() {
     links_->stackOverRows();
     wireWindowHandlers();
     wirePanels();
+    wireAlerts();
     // A drive probe that cannot run is told once, in the program's error box.
     strip_->scan().setProblemReport(
         [this](const QString &problem) { dialogs_->showError(problem); });
@@ -125,6 +126,26 @@ void TForm1::wirePanels() {
     mainMenu_->setup = [slides = slides_] { slides->Setup1Click(); };
     bindPanelSurfaces(about_->surfaces(), *drag_, mainMenu_->PopupMenu1());
     bindPanelSurfaces(setupSurfaces(*setup_), *drag_, mainMenu_->PopupMenu1());
+}
+
+// The low-space alerts: told of every row the scan writes, their dialog in the main menu.
+void TForm1::wireAlerts() {
+    alerts_ = std::make_unique<alerts::LowSpaceAlerts>(this, *launcher_, std::move(alertsOptions_));
+    strip_->scan().setAlerts(&alerts_->rows());
+    alerts_->rowsChanged = [this] {
+        if (model_.OnDesktop)
+            refresh();
+    };
+    alerts_->driveName = [this](const std::string &identity) {
+        for (int n = 1; n <= DriveSlotCount; ++n)
+            if (volumes_->identity(driveLetter(n)) == identity) {
+                const QString label = model_.label(n);
+                return QString(QLatin1Char(driveLetter(n))) + QLatin1Char(':') +
+                       (label.isEmpty() ? QString() : QLatin1Char(' ') + label);
+            }
+        return QString();
+    };
+    mainMenu_->lowSpaceAlerts = [a = alerts_.get()] { a->LowSpaceAlerts1Click(); };
 }
 
 // The drive menus, the link panels and the label editors, on the links room's objects.
@@ -160,6 +181,8 @@ void TForm1::Timer1Timer() {
 
 void TForm1::FormShow() {
     model_.OnDesktop = true;
+    if (alerts_)
+        alerts_->monitor().setLive(true);
     period_->update();
     Timer1Timer();
 }
@@ -176,6 +199,8 @@ void TForm1::FormActivate() {
 
 void TForm1::FormHide() {
     model_.OnDesktop = false;
+    if (alerts_)
+        alerts_->monitor().setLive(false); // the drives are not read while hidden
     period_->update();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: design-time properties, start-up, the refresh cycle and the Form events.
 // It wires the rooms; their handlers live on their own objects.
+#include "alerts/LowSpaceAlerts.h"
 #include "model/AppModel.h"
 #include "platform/door/OpticalDoor.h"
 #include "platform/folders/FolderLister.h"
@@ -42,6 +43,7 @@ struct TForm1Services {
     std::unique_ptr<Launcher> launcher;                      // null: the desktop's own
     std::unique_ptr<OpticalDoor> door = nullptr;             // null: the dravik-door helper
     std::unique_ptr<folders::FolderLister> lister = nullptr; // null: the dravik-lister helper
+    alerts::LowSpaceAlertsOptions alerts = {};               // the history, the notices
 };
 
 class TForm1 : public QWidget {
@@ -67,6 +69,7 @@ public:
     SlidePanels &slidePanels() { return *slides_; }
     SetupActions &setupActions() { return *setupActions_; }
     TipLine &tipLine() { return *tips_; }
+    alerts::LowSpaceAlerts &lowSpaceAlerts() { return *alerts_; }
 
     // One refresh: the scan, then the layout pass.
     void refresh();
@@ -88,6 +91,7 @@ private:
     void wireLinks();
     void wireWindowHandlers();
     void wirePanels();
+    void wireAlerts();
 
     AppModel model_;
     WindowState windowState_;
@@ -99,6 +103,7 @@ private:
     std::unique_ptr<Launcher> launcher_;
     std::unique_ptr<OpticalDoor> door_;
     std::unique_ptr<folders::FolderLister> lister_; // until wireLinks hands it to the folder list
+    alerts::LowSpaceAlertsOptions alertsOptions_;   // until wireAlerts makes the alerts
     std::unique_ptr<Transparency> transparency_;
     std::unique_ptr<SetupPanel> setup_;
     std::unique_ptr<SettingsStore> settings_;
@@ -109,7 +114,8 @@ private:
     std::unique_ptr<ShellActions> shell_;
     std::unique_ptr<CdDoor> cdDoor_;
     std::unique_ptr<DriveStrip> strip_;
-    std::unique_ptr<DriveWatch> driveWatch_; // after strip_: it refreshes the rows
+    std::unique_ptr<alerts::LowSpaceAlerts> alerts_; // after strip_: it writes the rows
+    std::unique_ptr<DriveWatch> driveWatch_;         // after strip_: it refreshes the rows
     WindowShape *shape_ = nullptr;
     ActivationTracker *activation_ = nullptr;
     ToolWindowHints *toolHints_ = nullptr;

@@ -49,6 +49,11 @@ TypeLook typeLook(int type) {
     }
 }
 
+// What the row's label shows: the stored label, or the volume name where none is stored.
+QString shownLabel(const QString &stored, const QString &volumeName) {
+    return !stored.isEmpty() && stored != QLatin1String("-") ? stored : volumeName;
+}
+
 std::int64_t signedBytes(std::uint64_t bytes) {
     constexpr auto largest = std::uint64_t(std::numeric_limits<std::int64_t>::max());
     return std::int64_t(bytes > largest ? largest : bytes);
@@ -245,6 +250,7 @@ RowInputs DriveScan::readSlot(int n, Pass pass, const NumberSeparators &sep) {
     in.usedColor = s.UsedColor;
     in.borderColor = s.BorderColor;
     in.separators = sep;
+    in.alertsRevision = alerts_ ? alerts_->revision() : 0;
     return in;
 }
 
@@ -287,6 +293,8 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
     const std::optional<volumes::VolumeInformation> &info = in.info;
     const std::optional<volumes::FreeSpace> &space = in.space;
     if (!info || !space) {
+        if (alerts_)
+            alerts_->gone(L);
         size->setText(QString());
         shadow->setText(QString());
         if (spoken_)
@@ -319,6 +327,19 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
         typeWords_[std::size_t(n - 1)] = QCoreApplication::translate("strip", look->word);
     }
     const RowTexts &texts = texts_.texts(n, std::move(source));
+    if (pass == Pass::Full)
+        types_[std::size_t(n - 1)] = type;
+    alerts::RowAlert alert;
+    if (alerts_)
+        alert = alerts_->observe(
+            {L,
+             volumes_.identity(L),
+             std::uint64_t(freeBytes),
+             std::uint64_t(totalBytes),
+             {types_[std::size_t(n - 1)], info->fileSystemName, volumes_.readOnly(L)},
+             shownLabel(model_.label(n), texts.volumeName),
+             volumes_.mountPoint(L)});
+    const QString sizeHint = alerts::withAlertLines(texts.sizeHint, alert.hintLines);
     size->setText(texts.freeText);
     shadow->setText(texts.freeText);
     if (FrameworkLabel *unit = r.LSizeByte)
@@ -338,7 +359,8 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
     CanvasImage *bar = r.Im;
     if (bar) {
         if (s.ShowBar)
-            risovanie(*bar, freeBytes, totalBytes, {s.FreeColor, s.UsedColor, s.BorderColor});
+            risovanie(*bar, freeBytes, totalBytes, {s.FreeColor, s.UsedColor, s.BorderColor},
+                      alert.level);
         else
             bar->hide();
     }
@@ -349,10 +371,10 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
     if (icon)
         icon->setVisible(s.ShowTypeIcon);
 
-    size->setHint(texts.sizeHint);
-    shadow->setHint(texts.sizeHint);
+    size->setHint(sizeHint);
+    shadow->setHint(sizeHint);
     if (bar)
-        bar->setHint(texts.sizeHint);
+        bar->setHint(sizeHint);
     if (icon)
         icon->setHint(texts.typeHint);
     if (spoken_)

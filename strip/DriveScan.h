@@ -7,6 +7,7 @@
 // shows until its answer comes or its deadline passes (then it is unreadable for that scan),
 // and is written then, in the event loop. Where the volume layer keeps the period itself, a
 // drive whose reading changes between scans is written when the layer tells of it.
+#include "alerts/RowAlerts.h"
 #include "model/AppModel.h"
 #include "platform/volumes/VolumeQueries.h"
 #include "strip/RowInputs.h"
@@ -57,6 +58,9 @@ public:
     // Told what each written row says to a screen reader, none when its drive is absent.
     using SpokenRow = std::function<void(int slot, const std::optional<RowSpeech> &)>;
     void setSpokenRow(SpokenRow spoken) { spoken_ = std::move(spoken); }
+    // Told of every row written, for its low-space level and the lines after its size hint;
+    // unset, rows show neither.
+    void setAlerts(alerts::RowAlerts *alerts) { alerts_ = alerts; }
     // Rows still waiting for their answers.
     bool isWaiting() const { return !pending_.empty() || volumes_.waiting(); }
     // After disks: rows of this scan are still out, and every row written so far shows what
@@ -101,6 +105,10 @@ private:
     mutable std::optional<NumberSeparators> fixedSeparators_;
     RowTextCache texts_;
     const RowsStamp &stamp_;
+    alerts::RowAlerts *alerts_ = nullptr;
+    // The drive type each row was last written with by a full scan (a one-row scan does not
+    // ask it).
+    std::array<int, DriveSlotCount> types_{};
     // What each row was last written from by a full scan; none once written otherwise.
     std::array<std::optional<RowInputs>, DriveSlotCount> written_;
     int rowsWritten_ = 0;

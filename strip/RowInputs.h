@@ -25,6 +25,7 @@ struct RowInputs {
     bool showTypeIcon = false;
     TColor freeColor = 0, usedColor = 0, borderColor = 0;
     NumberSeparators separators;
+    std::uint64_t alertsRevision = 0; // what the alerts made of the drive may have changed
     bool operator==(const RowInputs &) const = default;
 };
 

@@ -61,9 +61,10 @@ void paintGradient(CanvasImage &bar, TColor color, int columns) {
 
 // What decides a bar's pixels, and the canvas as this bar last left it. Painting the same
 // over the same canvas gives the same pixels, so the scan's many unchanged bars skip it.
-using PaintInputs = std::array<qint64, 7>;
+using PaintInputs = std::array<qint64, 8>;
 
-PaintInputs paintInputs(const CanvasImage &bar, int columns, const BarColors &colors) {
+PaintInputs paintInputs(const CanvasImage &bar, int columns, const BarColors &colors,
+                        alerts::AlertLevel level) {
     // Free columns beyond either edge are clipped away alike.
     const int shown = std::clamp(columns, 0, std::max(bar.width(), 0));
     return {bar.width(),
@@ -72,6 +73,7 @@ PaintInputs paintInputs(const CanvasImage &bar, int columns, const BarColors &co
             colors.FreeColor,
             colors.UsedColor,
             colors.BorderColor,
+            static_cast<qint64>(level),
             bar.picture().cacheKey()};
 }
 
@@ -79,12 +81,28 @@ PaintInputs paintInputs(const CanvasImage &bar, int columns, const BarColors &co
 QByteArray bytesOf(const PaintInputs &inputs) {
     return QByteArray::fromRawData(reinterpret_cast<const char *>(inputs.data()), sizeof inputs);
 }
+// The level's frame, two pixels thick, and its mark at the bar's end.
+void paintLevel(CanvasImage &bar, alerts::AlertLevel level) {
+    const QColor color = toQColor(levelColor(level));
+    bar.setPenColor(color);
+    bar.setBrushColor(color);
+    const QRect r = bar.rect();
+    bar.FrameRect(r);
+    bar.FrameRect(r.adjusted(1, 1, -1, -1));
+    const int mark = level == alerts::AlertLevel::Critical ? 8 : 4;
+    bar.Rectangle(r.right() + 1 - 2 - mark, r.top() + 2, r.right() + 1 - 2, r.bottom() + 1 - 2);
+}
 } // namespace
 
-void risovanie(CanvasImage &Bar, std::int64_t Free, std::int64_t Total, const BarColors &colors) {
+TColor levelColor(alerts::AlertLevel level) {
+    return level == alerts::AlertLevel::Critical ? rgbColor(255, 0, 0) : rgbColor(255, 176, 0);
+}
+
+void risovanie(CanvasImage &Bar, std::int64_t Free, std::int64_t Total, const BarColors &colors,
+               alerts::AlertLevel level) {
     const int columns = freeWidth(Bar.width(), Free, Total);
     const QColor border = toQColor(colors.BorderColor);
-    if (Bar.drawnFrom() == bytesOf(paintInputs(Bar, columns, colors))) {
+    if (Bar.drawnFrom() == bytesOf(paintInputs(Bar, columns, colors, level))) {
         // The same bar again: only the pen and brush that painting it would leave.
         Bar.setPenColor(border);
         Bar.setBrushColor(border);
@@ -94,11 +112,16 @@ void risovanie(CanvasImage &Bar, std::int64_t Free, std::int64_t Total, const Ba
         Bar.setPenColor(border);
         Bar.setBrushColor(border);
         Bar.FrameRect(Bar.rect());
-        const PaintInputs inputs = paintInputs(Bar, columns, colors);
+        if (level != alerts::AlertLevel::None) {
+            paintLevel(Bar, level);
+            Bar.setPenColor(border);
+            Bar.setBrushColor(border);
+        }
+        const PaintInputs inputs = paintInputs(Bar, columns, colors, level);
         Bar.setDrawnFrom(QByteArray(bytesOf(inputs).constData(), sizeof inputs));
         // Carried to a screen of another pixel ratio, the bar is painted again at once.
         Bar.setRedrawAtNewScale(
-            [&Bar, Free, Total, colors] { risovanie(Bar, Free, Total, colors); });
+            [&Bar, Free, Total, colors, level] { risovanie(Bar, Free, Total, colors, level); });
     }
     Bar.Refresh();
 }

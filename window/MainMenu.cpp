@@ -65,6 +65,12 @@ MainMenu::MainMenu(QWidget *window, AppModel &model, SettingsStore &settings,
                     about();
             });
     m->addSeparator()->setObjectName(QStringLiteral("N1"));
+    connect(addItem(m, "LowSpaceAlerts1",
+                    QCoreApplication::translate("window", "Low space alerts...")),
+            &QAction::triggered, this, [this] {
+                if (lowSpaceAlerts)
+                    lowSpaceAlerts();
+            });
     connect(addItem(m, "Exit1", QCoreApplication::translate("window", "Exit")), &QAction::triggered,
             this, &MainMenu::Exit1Click);
 

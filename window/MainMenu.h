@@ -30,6 +30,8 @@ public:
     // "About" and "Setup" open the slide-out panels; app/ connects them (unset: nothing).
     std::function<void()> about;
     std::function<void()> setup;
+    // "Low space alerts..." opens the alerts' dialog; app/ connects it.
+    std::function<void()> lowSpaceAlerts;
     // The work area the corners are taken from: the primary screen's, unless replaced (tests).
     std::function<QRect()> workArea;
 

@@ -140,6 +140,7 @@ std::vector<DriveCandidate> classifyMounts(const std::vector<MountEntry> &mounts
         d.source = m.source;
         d.fsType = m.fsType;
         d.mountId = m.id;
+        d.readOnly = m.readOnly;
         d.major = m.major;
         d.minor = m.minor;
         std::string key;

@@ -28,6 +28,7 @@ struct DriveCandidate {
     std::string deviceNode; // /dev/... for block and optical drives
     std::string blockName;  // its name under /sys/class/block
     std::string imagePath;  // the image file of a FuseImage, where the mount table names it
+    bool readOnly = false;  // mounted "ro"
     int mountId = -1;
     unsigned major = 0;
     unsigned minor = 0;

@@ -477,6 +477,11 @@ std::string LinuxVolumes::identity(char letter) const {
     return d && d->facts ? d->facts->identity : std::string();
 }
 
+bool LinuxVolumes::readOnly(char letter) const {
+    const Drive *d = drive(letter);
+    return d && d->candidate.readOnly;
+}
+
 std::unique_ptr<VolumeQueries> makeLinuxVolumes(LinuxVolumesOptions options) {
     return std::make_unique<LinuxVolumes>(std::move(options));
 }

@@ -68,7 +68,8 @@ public:
     std::vector<std::string> mountPoints(char letter) override;
 
     // The identity the letter map knows the drive by ("" for no drive).
-    std::string identity(char letter) const;
+    std::string identity(char letter) const override;
+    bool readOnly(char letter) const override;
     pid_t probePid() const { return probe_.probePid(); }
     size_t abandonedProbes() const { return probe_.abandonedProbes(); }
     // How often the mount table was read, and /sys listed for optical drives.

@@ -98,6 +98,7 @@ std::vector<MountEntry> MountTableReader::read() {
         e.root = text(mnt_fs_get_root(fs));
         e.gvfsHide = hasOption(fs, "x-gvfs-hide");
         e.gvfsShow = hasOption(fs, "x-gvfs-show");
+        e.readOnly = hasOption(fs, "ro");
         for (const FstabHint &hint : fstabHints_) {
             if (hint.target == e.target) {
                 e.gvfsHide = e.gvfsHide || hint.hide;

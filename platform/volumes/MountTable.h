@@ -16,6 +16,7 @@ struct MountEntry {
     std::string root;      // the mounted directory inside the file system (bind mounts, subvolumes)
     bool gvfsHide = false; // x-gvfs-hide in its options, utab or fstab
     bool gvfsShow = false; // x-gvfs-show likewise
+    bool readOnly = false; // mounted "ro"
     int parentId = 0;      // the mount this one sits on (0 where unknown)
 };
 

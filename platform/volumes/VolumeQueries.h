@@ -106,6 +106,11 @@ public:
             return {};
         return {std::move(first)};
     }
+
+    // The identity the drive's letter is kept by ("" for none, or where the layer keeps no
+    // letters), and whether it is mounted read-only: for what follows a drive over time.
+    virtual std::string identity(char /*letter*/) const { return {}; }
+    virtual bool readOnly(char /*letter*/) const { return false; }
 };
 
 } // namespace dravik::volumes

@@ -2,6 +2,7 @@
 // run at 1 for the design's own pixels): it paints without Qt's complaints, the free size
 // keeps its gap to the unit letter, and a bar's frame is as thick on every side. The desktop
 // checks run it on X11 too, where the screen shows what the repaints left.
+#include "alerts/AlertSettings.h"
 #include "tests/window/WindowFixture.h"
 
 #include "platform/widgets/CanvasImage.h"
@@ -45,6 +46,10 @@ protected:
         previousHandler = qInstallMessageHandler(listen);
         auto v = std::make_unique<MountedVolumes>();
         v->drives['C'] = ::dravik::testing::FakeDrive{}; // 1,000 of 4,000 bytes free
+        // The design's own pixels: the sizes below would put C: at a low-space level.
+        alerts::AlertSettings off;
+        off.enabled = false;
+        ASSERT_EQ(alerts::saveAlertSettings(off), "");
         start(std::move(v));
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -645,7 +645,7 @@ check_panels() {
     resting_windows=$(gadget_windows)
     panel_closed || fail "a panel shows before any was asked for"
     local started=$(now_ms)
-    pick_from_main_menu 3 "Setup"
+    pick_from_main_menu 4 "Setup"
     wait_until 5 setup_open || fail "the Setup panel did not open: $(colour_in "$PANEL_BLUE" 9 7 235 308) blue pixels"
     note "Setup open $(($(now_ms) - started)) ms after the menu opened (105 ticks of 10 ms at the least)"
     sleep 0.5 # the clock's first tick
@@ -655,7 +655,7 @@ check_panels() {
     wait_until 5 panel_closed || fail "the Setup panel did not close by its button"
     wait_until 3 grep -q '"Trans"="0"' "$DRAVIK_REGISTRY" || fail "closing Setup saved no opaque Trans: $(cat "$DRAVIK_REGISTRY")"
 
-    pick_from_main_menu 2 "About"
+    pick_from_main_menu 3 "About"
     wait_until 5 about_open || fail "the About panel did not open: $(colour_in "$FRAME_GREEN" 17 15 80 97) frame pixels"
     sleep 0.3
     save_panel_shot about
@@ -676,7 +676,7 @@ check_setup_accessibility() {
     wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
     sleep 1.5
     resting_windows=$(gadget_windows)
-    pick_from_main_menu 3 "Setup"
+    pick_from_main_menu 4 "Setup"
     wait_until 5 setup_open || fail "the Setup panel did not open"
     "$atspi" "$here/atspi_setup.py" 20 || fail "the Setup panel does not read as it shows"
 }
@@ -699,6 +699,11 @@ keyboard)
     # shellcheck source=keyboard_checks.sh
     source "$here/keyboard_checks.sh"
     "check_$check"
+    ;;
+alerts)
+    # shellcheck source=alerts.sh
+    source "$here/alerts.sh"
+    check_alerts
     ;;
 mount_row | memory_churn)
     # shellcheck source=mount_watch.sh

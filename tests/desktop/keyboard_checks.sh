@@ -66,13 +66,13 @@ SCRIPT
     note "Enter opened $(cat "$work/launched")"
 
     # Escape leaves the rows; then the Menu key opens the main popup menu, where "Setup" is
-    # the third item from the bottom.
+    # the fourth item from the bottom.
     gadget_key Escape
     mark_heard
     gadget_key Menu
     wait_until 3 popup_of_gadget || fail "the Menu key opened no main popup menu"
     wait_until 3 heard $'^menu\tDravik$' || fail "the main popup menu was not heard: $(tail -n +"$heard_from" "$heard")"
-    xdotool key Up Up Up Return
+    xdotool key Up Up Up Up Return
     wait_until 3 no_popup_of_gadget || fail "the main menu stayed open"
     expected_corner
     wait_until 5 setup_open || fail "Setup did not open from the keyboard"

@@ -272,7 +272,7 @@ check_ping_held_lock() {
     flock -x 9 || fail "the lock was not taken"
 
     ping_for 6
-    pick_from_main_menu 3 "Setup"
+    pick_from_main_menu 4 "Setup"
     wait_until 5 setup_open || fail "the Setup panel did not open"
     # "hide setup >>>" saves.
     xdotool mousemove $((ex + 9 + 4 + 115)) $((ey + 7 + 4 + 283)) click 1

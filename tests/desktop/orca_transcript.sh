@@ -93,7 +93,7 @@ if ! wait_until 1 gadget_popup_open; then
     wait_until 3 gadget_popup_open || fail "no main popup menu"
     sleep 1
 fi
-press "up to Setup" Up Up Up
+press "up to Setup" Up Up Up Up
 press "Setup" Return
 wait_until 5 setup_open || note "the Setup panel does not look open"
 sleep 1

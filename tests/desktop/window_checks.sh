@@ -103,11 +103,11 @@ check_tray() {
     wait_until 3 no_popup_of_gadget || fail "the tool tip stayed"
     sleep 1
 
-    menu_keys "Hide to tray" Up Up Up Up Return
+    menu_keys "Hide to tray" Up Up Up Up Up Return
     wait_until 5 main_hidden || fail "Hide to tray left the window on the desktop"
     find_tray_icon || fail "the icon went away with the window"
     # The icon's own menu while hidden: "Show on Desktop" is the same item.
-    TRAY=1 menu_keys "Show on Desktop" Up Up Up Up Return
+    TRAY=1 menu_keys "Show on Desktop" Up Up Up Up Up Return
     wait_until 5 main_shown || fail "Show on Desktop from the icon's menu did not bring the window back"
     has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR || fail "shown again with a task bar button"
     note "hidden by the menu, back by the icon's menu"
@@ -115,7 +115,7 @@ check_tray() {
 
     local before
     before=$(yellow_digits)
-    menu_keys "Hide to tray" Up Up Up Up Return
+    menu_keys "Hide to tray" Up Up Up Up Up Return
     wait_until 5 main_hidden || fail "Hide to tray left the window on the desktop (second time)"
     mkdir -p "$work/ram"
     mount -t tmpfs -o size=64m dravik-check "$work/ram" || fail "could not mount a RAM disk"
@@ -138,7 +138,7 @@ check_tray_restart() {
     wait_until 5 main_shown || fail "no main window of ${GADGET_W}x$GADGET_H"
     wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
     sleep 1
-    menu_keys "Hide to tray" Up Up Up Up Return
+    menu_keys "Hide to tray" Up Up Up Up Up Return
     wait_until 5 main_hidden || fail "Hide to tray left the window on the desktop"
     kill "$panel"
     wait_until 5 main_shown || fail "the window stayed hidden when the tray ended"
@@ -146,7 +146,7 @@ check_tray_restart() {
     spawn tint2 -c "$here/tint2rc" >/dev/null
     wait_until 10 find_tray_icon || fail "the icon did not go into the new tray"
     sleep 1
-    menu_keys "Hide to tray" Up Up Up Up Return
+    menu_keys "Hide to tray" Up Up Up Up Up Return
     wait_until 5 main_hidden || fail "a new tray started, but the window could not be hidden in it"
     note "a new tray: the icon is in it and the window hides into it"
 }
@@ -246,7 +246,7 @@ check_on_top() {
     expected_corner
     wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
     sleep 1.5
-    menu_keys "Always on top" Up Up Up Up Up Return
+    menu_keys "Always on top" Up Up Up Up Up Up Return
     wait_until 3 has_state "$gadget_win" _NET_WM_STATE_ABOVE || fail "no _NET_WM_STATE_ABOVE after Always on top"
     gadget_at "$ex" "$ey" || fail "Always on top moved the window to $(geometry_of "$gadget_win")"
     has_state "$gadget_win" _NET_WM_STATE_SKIP_TASKBAR || fail "Always on top brought a task bar button"
@@ -258,7 +258,7 @@ check_on_top() {
     yellow=$(yellow_digits)
     ((yellow > 20)) || fail "the gadget's digits are not seen over the raised window ($yellow yellow pixels)"
     note "stays above a raised window ($yellow yellow pixels of digits seen)"
-    menu_keys "Always on top again" Up Up Up Up Up Return
+    menu_keys "Always on top again" Up Up Up Up Up Up Return
     wait_until 3 lacks_state "$gadget_win" _NET_WM_STATE_ABOVE || fail "Always on top twice still stays above"
     xdotool windowraise "$under_win"
     wait_until 3 stacked_above "$under_win" "$gadget_win" || fail "twice on top, a raised window still stays below"
@@ -272,7 +272,7 @@ check_exit() {
     wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
     sleep 1.5
     # "0% trans..." is kept only by the full save.
-    menu_keys "0% trans..." Up Up Up Up Up Up Return
+    menu_keys "0% trans..." Up Up Up Up Up Up Up Return
     sleep 0.3
     grep -q '"Trans"="0"' "$DRAVIK_REGISTRY" && fail "Trans was saved before Exit; nothing to check"
     menu_keys "Exit" Up Return
@@ -303,7 +303,7 @@ check_menu_accessibility() {
     spawn "$atspi" "$here/atspi_menu.py" "$heard" 15
     wait_until 5 grep -q listening "$heard" || fail "the AT-SPI listener did not start"
     sleep 1
-    menu_keys "Always on top" Up Up Up Up Up Return
+    menu_keys "Always on top" Up Up Up Up Up Up Return
     wait_until 3 has_state "$gadget_win" _NET_WM_STATE_ABOVE || fail "no _NET_WM_STATE_ABOVE after Always on top"
     gadget_pos
     xdotool mousemove $((gx + 330)) $((gy + 13)) click 3
@@ -374,9 +374,9 @@ check_no_taskbar() {
     sleep 1
     local round
     for round in 1 2 3; do
-        menu_keys "Always on top" Up Up Up Up Up Return
+        menu_keys "Always on top" Up Up Up Up Up Up Return
         no_task_entry "round $round, Always on top"
-        menu_keys "Hide to tray" Up Up Up Up Return
+        menu_keys "Hide to tray" Up Up Up Up Up Return
         wait_until 5 main_hidden || fail "round $round: Hide to tray left the window on the desktop"
         no_task_entry "round $round, in the tray"
         click_tray_icon
@@ -384,9 +384,9 @@ check_no_taskbar() {
         no_task_entry "round $round, back by a click on the icon"
         sleep 0.5
     done
-    menu_keys "Hide to tray" Up Up Up Up Return
+    menu_keys "Hide to tray" Up Up Up Up Up Return
     wait_until 5 main_hidden || fail "Hide to tray left the window on the desktop"
-    TRAY=1 menu_keys "Show on Desktop" Up Up Up Up Return
+    TRAY=1 menu_keys "Show on Desktop" Up Up Up Up Up Return
     wait_until 5 main_shown || fail "Show on Desktop did not bring the window back"
     no_task_entry "back by Show on Desktop"
     sleep 0.5
@@ -464,7 +464,7 @@ check_two_monitors() {
     wait_until 3 gadget_at "$ex" "$by" ||
         fail "Bottom Right put the window at $(geometry_of "$gadget_win"), expected $ex $by above the bottom panel"
     wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
-    menu_keys "Hide to tray" Up Up Up Up Return
+    menu_keys "Hide to tray" Up Up Up Up Up Return
     wait_until 5 main_hidden || fail "Hide to tray left the window on the desktop"
     click_tray_icon
     wait_until 5 main_shown || fail "a click on the icon did not bring the window back"

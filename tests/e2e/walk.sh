@@ -193,7 +193,7 @@ plug=${letter_of[$plug_dir]}
 # The main menu opens Setup; the unit button steps every row to kilobytes, then megabytes.
 sleep 0.5
 resting_windows=$(gadget_windows)
-pick_from_main_menu 3 "Setup"
+pick_from_main_menu 4 "Setup"
 wait_until 5 setup_open || fail "the Setup panel did not open from the main menu"
 sleep 0.6 # the clock's first tick
 save_shot screenshot-setup
@@ -216,7 +216,7 @@ xdotool mousemove $((ex + 9 + 4 + 115)) $((ey + 7 + 4 + 283)) click 1
 wait_until 5 panel_closed || fail "the Setup panel did not close by its button"
 wait_until 3 store_has '"Trans"="0"' || fail "closing Setup saved no Trans=0"
 
-pick_from_main_menu 2 "About"
+pick_from_main_menu 3 "About"
 wait_until 5 about_open || fail "the About panel did not open from the main menu"
 sleep 0.3
 save_shot screenshot-about
@@ -260,7 +260,7 @@ store_has "\"Label\"=\"$NEW_LABEL\"" || fail "the new label was not stored: $(ca
 
 # Hidden to the tray and back by a click on its icon.
 wait_until 10 find_tray_icon || fail "no icon of the gadget in the tray"
-menu_keys "Hide to tray" Up Up Up Up Return
+menu_keys "Hide to tray" Up Up Up Up Up Return
 wait_until 5 main_hidden || fail "Hide to tray left the window on the desktop"
 read -r tx ty tw th < <(geometry_of "$tray_win")
 xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 1

@@ -13,7 +13,7 @@ import re
 import sys
 
 # Floors, lowest first: a room may use only rooms on a lower floor.
-FLOORS = {"platform": 0, "model": 1, "strip": 2, "settings": 2, "links": 3, "window": 3, "app": 4}
+FLOORS = {"platform": 0, "model": 1, "alerts": 1.5, "strip": 2, "settings": 2, "links": 3, "window": 3, "app": 4}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp")
 

@@ -1,4 +1,6 @@
+#include "alerts/RowAlerts.h"
 #include "platform/widgets/Hints.h"
+#include "strip/UsageBar.h"
 #include "tests/support/StripFixture.h"
 
 #include "strip/pictures/DrivePictures.h"
@@ -557,4 +559,70 @@ TEST_F(LateAnswers, OneLayoutPassPerRefreshWhenTheAnswersComeInTime) {
         EXPECT_FALSE(bar('D')->isHidden());
         EXPECT_EQ(bar('E')->isHidden(), !eShown);
     }
+}
+
+namespace {
+
+// Gives every row the level and lines a test sets, and keeps what it was told.
+class SetAlerts : public alerts::RowAlerts {
+public:
+    alerts::RowAlert answer;
+    std::uint64_t revisionNow = 0;
+    std::vector<alerts::DriveReading> readings;
+    std::vector<char> gone_;
+    alerts::RowAlert observe(const alerts::DriveReading &reading) override {
+        readings.push_back(reading);
+        return answer;
+    }
+    void gone(char letter) override { gone_.push_back(letter); }
+    std::uint64_t revision() const override { return revisionNow; }
+};
+
+} // namespace
+
+TEST_F(Scan, AlertsGetEveryRowAndGiveItsLevelAndLines) {
+    SetAlerts alerts;
+    strip->scan().setAlerts(&alerts);
+    add('D', {volumes::DRIVE_RAMDISK, VolumeInformation{"SCRATCH", "tmpfs"}, FreeSpace{1000, 8000},
+              std::nullopt});
+    alerts.answer.level = alerts::AlertLevel::Critical;
+    alerts.answer.hintLines = QStringList{QStringLiteral("Full in about 3 hours at the rate of "
+                                                         "the last 6 hours"),
+                                          QStringLiteral("+3.2 GB used in the last 24 hours")};
+    strip->disks();
+
+    ASSERT_FALSE(alerts.readings.empty());
+    const alerts::DriveReading &r = alerts.readings.back();
+    EXPECT_EQ(r.letter, 'D');
+    EXPECT_EQ(r.freeBytes, 1000u);
+    EXPECT_EQ(r.totalBytes, 8000u);
+    EXPECT_EQ(r.nature.driveType, volumes::DRIVE_RAMDISK);
+    EXPECT_EQ(r.nature.fileSystemName, "tmpfs");
+    EXPECT_EQ(r.label, QStringLiteral("SCRATCH"));
+    const int d = slotOf('D');
+    // The alerts' lines come after every line of the hint's own.
+    EXPECT_EQ(image(row::Im, d)->hint(),
+              "SCRATCH (D:) tmpfs" + CR + "Total Size: 8,000 b" + CR + "Used Size: 7,000 b" + CR +
+                  "Free Size: 1,000 b" + CR + "88 % used" + CR +
+                  "Full in about 3 hours at the rate of the last 6 hours" + CR +
+                  "+3.2 GB used in the last 24 hours");
+    EXPECT_EQ(label(row::LSize, d)->hint(), image(row::Im, d)->hint());
+    EXPECT_EQ(image(row::Im, d)->picture().pixel(0, 6), qRgb(255, 0, 0)) << "the critical frame";
+    EXPECT_NE(std::find(alerts.gone_.begin(), alerts.gone_.end(), 'E'), alerts.gone_.end());
+
+    // A row that reads as before is written again once the alerts have news for it.
+    alerts.answer = {};
+    strip->refresh(); // the layout pass leaves the rows as a scan finds them
+    const std::size_t afterPass = alerts.readings.size();
+    strip->refresh();
+    EXPECT_EQ(alerts.readings.size(), afterPass) << "nothing new: not written again";
+    alerts.revisionNow = 1;
+    strip->refresh();
+    ASSERT_EQ(alerts.readings.size(), afterPass + 1);
+    EXPECT_EQ(image(row::Im, d)->picture().pixel(0, 6), qRgb(0, 255, 255)) << "the border again";
+
+    // A one-row scan does not ask the type: the alerts get the last full scan's.
+    strip->scan().Im_Click(image(row::Im, d));
+    ASSERT_EQ(alerts.readings.size(), afterPass + 2);
+    EXPECT_EQ(alerts.readings.back().nature.driveType, volumes::DRIVE_RAMDISK);
 }

@@ -163,3 +163,38 @@ TEST_F(Bar, FreePartsBeyondTheBarAllLookTheSame) {
         return other.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }());
 }
+
+// A drive at a level: the frame two pixels thick in the level's colour and a mark of it at
+// the bar's end, wider when critical; the user's colours stay everywhere else. Back at no
+// level, the bar is exactly the plain one again.
+TEST_F(Bar, LevelsShowByFrameAndMark) {
+    const QImage plain = paint(50, 100);
+    const struct {
+        alerts::AlertLevel level;
+        QRgb color;
+        int markColumns;
+    } cases[] = {
+        {alerts::AlertLevel::Low, qRgb(255, 176, 0), 4},
+        {alerts::AlertLevel::Critical, qRgb(255, 0, 0), 8},
+    };
+    for (const auto &c : cases) {
+        risovanie(bar, 50, 100, Colors, c.level);
+        const QImage shown = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        for (const QPoint p : {QPoint(0, 6), QPoint(1, 6), QPoint(149, 6), QPoint(148, 6),
+                               QPoint(70, 0), QPoint(70, 1), QPoint(70, 12), QPoint(70, 11)})
+            EXPECT_EQ(shown.pixel(p), c.color)
+                << int(c.level) << " frame at " << p.x() << "," << p.y();
+        const int markEnd = 147;
+        for (int x = markEnd - c.markColumns + 1; x <= markEnd; ++x)
+            EXPECT_EQ(shown.pixel(x, 6), c.color) << int(c.level) << " mark at " << x;
+        EXPECT_NE(shown.pixel(markEnd - c.markColumns, 6), c.color) << int(c.level);
+        // Inside the frame and off the mark, the user's gradients as before.
+        for (int y = 2; y <= 10; ++y)
+            for (int x = 2; x < markEnd - c.markColumns; ++x)
+                ASSERT_EQ(shown.pixel(x, y), plain.pixel(x, y))
+                    << int(c.level) << " " << x << "," << y;
+        EXPECT_EQ(bar.penColor(), QColor(1, 2, 3)) << "pen left at the border colour";
+        EXPECT_EQ(bar.brushColor(), QColor(1, 2, 3));
+    }
+    EXPECT_EQ(paint(50, 100), plain);
+}

@@ -48,7 +48,8 @@ TEST_F(MainMenuTest, HoldsEveryItemInOrder) {
     EXPECT_EQ(entries(m), QStringList({"GotoTopRightAnchor1:Go to place", "-",
                                        "N50trans1:50% trans...", "N0trans1:0% trans...",
                                        "OnTop1:Always on top", "Hidetotray1:Hide to tray", "-",
-                                       "Setup1:Setup", "About1:About", "-", "Exit1:Exit"}));
+                                       "Setup1:Setup", "About1:About", "-",
+                                       "LowSpaceAlerts1:Low space alerts...", "Exit1:Exit"}));
     const QMenu *place = m->actions().first()->menu();
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(entries(place), QStringList({"opRight1:Top Right", "opBottom1:Bottom Right"}));

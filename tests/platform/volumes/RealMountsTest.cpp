@@ -49,6 +49,25 @@ TEST_F(RealMountsTest, RamDiskHasItsExactSize) {
     EXPECT_EQ(v->identity(l), "ram:" + target);
 }
 
+// A drive mounted read-only says so, and says otherwise once remounted for writing.
+TEST_F(RealMountsTest, ReadOnlyMountsAreTold) {
+    REQUIRE_NAMESPACE();
+    const std::string writable = dir("writable");
+    mountTmpfs(writable, "2m");
+    const std::string fixed = dir("fixed");
+    mountTmpfs(fixed, "2m");
+    ASSERT_EQ(::mount("tmpfs", fixed.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    auto v = makeVolumes();
+    scan(*v);
+    ASSERT_NE(letterOf(*v, writable), 0);
+    ASSERT_NE(letterOf(*v, fixed), 0);
+    EXPECT_FALSE(v->readOnly(letterOf(*v, writable)));
+    EXPECT_TRUE(v->readOnly(letterOf(*v, fixed)));
+    ASSERT_EQ(::mount("tmpfs", fixed.c_str(), nullptr, MS_REMOUNT, nullptr), 0);
+    scan(*v);
+    EXPECT_FALSE(v->readOnly(letterOf(*v, fixed)));
+}
+
 TEST_F(RealMountsTest, RootIsC) {
     REQUIRE_NAMESPACE();
     auto v = makeVolumes();

@@ -1,0 +1,193 @@
+#include "alerts/AlertMonitor.h"
+
+#include "alerts/DesktopNotifications.h"
+#include "alerts/FreeSpaceHistory.h"
+#include "platform/shell/Launcher.h"
+
+#include <QDateTime>
+
+namespace dravik::alerts {
+
+namespace {
+// Crossings that come within this of the first are sent together.
+constexpr int kGatherMs = 300;
+} // namespace
+
+QString withAlertLines(const QString &hint, const QStringList &lines) {
+    QString out = hint;
+    for (const QString &line : lines)
+        out += QLatin1Char('\r') + line;
+    return out;
+}
+
+AlertMonitor::AlertMonitor(FreeSpaceHistory &history, NoticeOutlet &outlet, Launcher &launcher,
+                           std::function<std::int64_t()> now, QObject *parent)
+    : QObject(parent), history_(history), outlet_(outlet), launcher_(launcher),
+      now_(now ? std::move(now) : [] { return QDateTime::currentSecsSinceEpoch(); }) {
+    sampleTimer_.setInterval(kSamplePeriodMs);
+    connect(&sampleTimer_, &QTimer::timeout, this, &AlertMonitor::sampleNow);
+    sampleTimer_.start();
+    gather_.setSingleShot(true);
+    gather_.setInterval(kGatherMs);
+    connect(&gather_, &QTimer::timeout, this, &AlertMonitor::sendNotices);
+    outlet_.opened = [this](const Notice &n) { open(n); };
+    outlet_.ignored = [this](const Notice &n) { ignore(n); };
+    outlet_.closedByUser = [this](const Notice &n) {
+        if (n.kind == NoticeKind::SoonFull)
+            policy_.closedSoonFull(n.identity);
+        else
+            policy_.closedLevel(n.identity, n.level);
+    };
+}
+
+void AlertMonitor::setSettings(const AlertSettings &settings) {
+    if (settings == settings_)
+        return;
+    settings_ = settings;
+    outlooks_.clear();
+    ++revision_;
+    // Levels start afresh under the new limits at the next reading; the hint lines now.
+    for (auto &[letter, row] : rows_) {
+        row.level = AlertLevel::None;
+        row.applies = alertsFor(row.reading);
+        if (settings_.enabled && levelsApply(row.reading.nature))
+            reconsider(row.reading.identity, row);
+    }
+}
+
+bool AlertMonitor::alertsFor(const DriveReading &reading) const {
+    return settings_.enabled && levelsApply(reading.nature) &&
+           !settings_.ignored.count(reading.identity);
+}
+
+RowAlert AlertMonitor::observe(const DriveReading &given) {
+    DriveReading reading = given;
+    if (reading.identity.empty())
+        reading.identity = std::string("letter:") + reading.letter;
+    Row &row = rows_[reading.letter];
+    if (row.reading.identity != reading.identity)
+        row.level = AlertLevel::None; // another drive under this letter
+    row.reading = reading;
+    row.present = true;
+    row.applies = alertsFor(reading);
+    if (!settings_.enabled || !levelsApply(reading.nature))
+        return {};
+    if (!sampled_.count(reading.identity)) {
+        sampled_.insert(reading.identity);
+        sample(row);
+    }
+    if (!row.applies) {
+        row.level = AlertLevel::None;
+        return {};
+    }
+    const AlertLevel before = row.level;
+    row.level = nextLevel(before, reading.freeBytes, reading.totalBytes, settings_.limits);
+    if (settings_.notifications &&
+        policy_.levelNoticeDue(reading.identity, row.level, reading.freeBytes))
+        queue(noticeFor(row, NoticeKind::Level));
+    RowAlert alert;
+    alert.level = row.level;
+    if (auto it = outlooks_.find(reading.identity); it != outlooks_.end())
+        alert.hintLines = it->second.lines;
+    return alert;
+}
+
+void AlertMonitor::gone(char letter) {
+    if (auto it = rows_.find(letter); it != rows_.end())
+        it->second.present = false;
+}
+
+void AlertMonitor::sampleNow() {
+    if (!settings_.enabled || !live_)
+        return;
+    const std::uint64_t before = revision_;
+    for (const auto &[letter, row] : rows_)
+        if (row.present && levelsApply(row.reading.nature))
+            sample(row);
+    if (revision_ != before && rowsChanged)
+        rowsChanged();
+}
+
+void AlertMonitor::sample(const Row &row) {
+    const DriveReading &r = row.reading;
+    history_.append(r.identity, {now_(), r.freeBytes, r.totalBytes});
+    tellProblems();
+    reconsider(r.identity, row);
+}
+
+// The drive's hint lines and its day's forecast, after a new sample.
+void AlertMonitor::reconsider(const std::string &identity, const Row &row) {
+    Outlook outlook;
+    if (settings_.forecasts) {
+        const Samples &samples = history_.samples(identity);
+        outlook.forecast = forecastFull(samples);
+        if (outlook.forecast)
+            outlook.lines << forecastLine(*outlook.forecast);
+        if (const auto used = usedInLastDay(samples))
+            outlook.lines << usedLine(*used);
+    }
+    Outlook &kept = outlooks_[identity];
+    if (kept.lines != outlook.lines)
+        ++revision_;
+    kept = outlook;
+    const bool soonFull = row.applies && outlook.forecast && outlook.forecast->secondsToFull < kDay;
+    if (settings_.notifications && policy_.soonFullNoticeDue(identity, soonFull)) {
+        Notice n = noticeFor(row, NoticeKind::SoonFull);
+        n.forecast = forecastLine(*outlook.forecast);
+        queue(std::move(n));
+    }
+}
+
+Notice AlertMonitor::noticeFor(const Row &row, NoticeKind kind) const {
+    Notice n;
+    n.kind = kind;
+    n.identity = row.reading.identity;
+    n.letter = row.reading.letter;
+    n.label = row.reading.label;
+    n.mountPoint = QString::fromStdString(row.reading.mountPoint);
+    n.level = row.level;
+    n.freeBytes = row.reading.freeBytes;
+    n.totalBytes = row.reading.totalBytes;
+    return n;
+}
+
+void AlertMonitor::queue(Notice notice) {
+    queued_.push_back(std::move(notice));
+    if (!gather_.isActive())
+        gather_.start();
+}
+
+void AlertMonitor::sendNotices() {
+    gather_.stop();
+    const std::vector<Notice> atOnce = std::exchange(queued_, {});
+    for (const NoticeMessage &m : messagesFor(atOnce))
+        outlet_.show(m);
+}
+
+void AlertMonitor::tellProblems() {
+    for (const std::string &p : history_.takeProblems())
+        if (problem)
+            problem(QString::fromStdString(p));
+}
+
+void AlertMonitor::open(const Notice &notice) {
+    // Where the drive is mounted now, if it moved since the notice.
+    std::string mountPoint = notice.mountPoint.toStdString();
+    for (const auto &[letter, row] : rows_)
+        if (row.present && row.reading.identity == notice.identity)
+            mountPoint = row.reading.mountPoint;
+    if (!mountPoint.empty())
+        launcher_.openFolder(QByteArray::fromStdString(mountPoint));
+}
+
+void AlertMonitor::ignore(const Notice &notice) {
+    AlertSettings s = settings_;
+    s.ignored.insert(notice.identity);
+    setSettings(s);
+    if (settingsChanged)
+        settingsChanged(settings_);
+    if (rowsChanged)
+        rowsChanged();
+}
+
+} // namespace dravik::alerts
