@@ -83,6 +83,11 @@ sleep 3 # its first scans and Orca's first look at the new window
 press "Down over the rows" Down Down Down Up
 press "flat review" KP_Up KP_Page_Up KP_Page_Up KP_Page_Up KP_Page_Up
 
+# A row's own menu: Shift+F10 on the focused row, Escape closes it; a second Escape leaves the
+# rows, and the window's menu keys then open the main menu.
+press "the focused row's menu" shift+F10 Up Escape
+press "leave the rows" Escape
+
 # The main menu: by the keyboard where the window takes it, else by a right click on C:'s bar.
 resting_windows=$(gadget_windows)
 press "main menu by the keyboard" shift+F10
@@ -97,7 +102,8 @@ press "up to Setup" Up Up Up Up
 press "Setup" Return
 wait_until 5 setup_open || note "the Setup panel does not look open"
 sleep 1
-press "Tab through Setup" Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+press "Tab through Setup" Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+press "the unit by Space" space
 press "flat review of Setup" KP_Up KP_Page_Up KP_Page_Up KP_Page_Up KP_Page_Up KP_Page_Up KP_Page_Up
 mark "end"
 
