@@ -129,14 +129,14 @@ bool Registry::hasOpenKey() const { return state_->openKey.has_value(); }
 
 std::string Registry::readString(const std::string &name) {
     const RegValue *value = findValue(*state_, name);
-    return value && value->isString ? value->data : std::string();
+    return value && value->isString() ? std::string(value->data()) : std::string();
 }
 
 ValueKind Registry::valueKind(const std::string &name) {
     const RegValue *value = findValue(*state_, name);
     if (!value)
         return ValueKind::Missing;
-    return value->isString ? ValueKind::String : ValueKind::Other;
+    return value->isString() ? ValueKind::String : ValueKind::Other;
 }
 
 void Registry::writeString(const std::string &name, const std::string &value) {
@@ -148,9 +148,9 @@ void Registry::writeString(const std::string &name, const std::string &value) {
 std::vector<std::string> Registry::valueNames() {
     std::vector<std::string> names;
     if (const RegKey *key = state_->openKey ? state_->doc.get().find(*state_->openKey) : nullptr) {
-        names.reserve(key->values.size());
-        for (const RegValue &value : key->values)
-            names.push_back(value.name);
+        names.reserve(key->values().size());
+        for (const RegValue &value : key->values())
+            names.emplace_back(value.name());
     }
     return names;
 }

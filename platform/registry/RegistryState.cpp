@@ -6,6 +6,8 @@
 #include "platform/registry/StoreLock.h"
 #include "platform/registry/StorePath.h"
 
+#include <optional>
+
 #include <mutex>
 #include <utility>
 
@@ -17,7 +19,7 @@ void applyChange(const Change &change, RegDocument &doc) {
         doc.ensure(change.key);
         break;
     case Change::Kind::Write:
-        doc.ensure(change.key).set(RegValue{change.name, true, change.value, {}});
+        doc.ensure(change.key).set(change.name, true, change.value);
         break;
     case Change::Kind::Delete:
         if (RegKey *key = doc.find(change.key))
@@ -164,21 +166,35 @@ public:
         // A file replaced while it was being set aside is read again: the lock holder would
         // otherwise write over the replacement.
         for (int attempt = 1;; ++attempt) {
-            StoreSnapshot snap = readStore(file_);
+            // The file is parsed as it is read: its bytes are never held beside the document.
+            // The document it replaces goes when the first piece comes, so that a store near
+            // the cap is never held twice.
+            ContentStamper stamper;
+            std::optional<RegTextParser> parser;
+            StoreSnapshot snap =
+                readStore(file_, [this, &stamper, &parser](std::string_view piece) {
+                    if (!parser) {
+                        startEmpty(state_.identity);
+                        forgetLast(file_);
+                        parser.emplace();
+                    }
+                    stamper.add(piece);
+                    parser->add(piece);
+                });
+            const std::optional<ContentStamp> stamp = snap.state == StoreSnapshot::State::Read
+                                                          ? std::optional(stamper.stamp())
+                                                          : std::nullopt;
             // A writer compares the content itself: timestamps are coarse and inode numbers
             // are reused, so another writer's commit could otherwise pass unnoticed and be lost.
-            // (Only at first: a failed attempt has emptied state.doc.)
-            const std::optional<ContentStamp> stamp = snap.state == StoreSnapshot::State::Read
-                                                          ? std::optional(stampOf(snap.bytes))
-                                                          : std::nullopt;
-            if (attempt == 1 && holdsLock_ && state_.synced && !state_.fileUnusable &&
+            // (Only while the document is still the one it had.)
+            if (attempt == 1 && !parser && holdsLock_ && state_.synced && !state_.fileUnusable &&
                 sameContent(snap, stamp)) {
                 state_.identity = snap.identity;
                 return;
             }
-            if (stamp && snap.identity && takeLast(*snap.identity, &*stamp))
-                return;
-            if (load(snap, stamp))
+            ParseResult parsed = parser ? parser->finish() : ParseResult{};
+            parser.reset();
+            if (load(snap, stamp, std::move(parsed)))
                 break;
             if (attempt == 3) {
                 if (holdsLock_)
@@ -222,26 +238,22 @@ private:
         state_.synced = true;
     }
 
-    // Makes state.doc the snapshot's content. False when the file was replaced while it was
-    // being set aside.
-    bool load(StoreSnapshot &snap, const std::optional<ContentStamp> &stamp) {
+    // Makes state.doc the snapshot's content, parsed as it was read. False when the file was
+    // replaced while it was being set aside.
+    bool load(const StoreSnapshot &snap, const std::optional<ContentStamp> &stamp,
+              ParseResult parsed) {
         startEmpty(snap.identity);
         forgetLast(file_);
         switch (snap.state) {
         case StoreSnapshot::State::Missing:
             break;
         case StoreSnapshot::State::Read:
-            if (ParseResult parsed = parseRegText(snap.bytes); !parsed.error) {
-                // The bytes are done with: not held beside the document from here on.
-                std::string().swap(snap.bytes);
-                state_.doc =
-                    SharedDocument(std::make_shared<RegDocument>(std::move(parsed.document)));
+            state_.doc = SharedDocument(std::make_shared<RegDocument>(std::move(parsed.document)));
+            if (!parsed.error) {
                 state_.content = stamp;
                 remember(file_, *snap.identity, *state_.content, state_.doc);
             } else {
                 // What parsed before the bad line is used; the file itself is kept whole.
-                state_.doc =
-                    SharedDocument(std::make_shared<RegDocument>(std::move(parsed.document)));
                 return setAside(snap, *parsed.error);
             }
             break;
