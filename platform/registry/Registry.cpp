@@ -41,6 +41,14 @@ KeyPath fullPath(RootKey root, const std::string &key) {
     return path;
 }
 
+// A key opened for writing alone has not read the store yet: the first read does.
+void readyToRead(const std::string &path, RegistryState &state) {
+    if (!state.synced)
+        syncWithFile(path, state);
+    if (state.openKey)
+        detail::applyPendingFor(state, *state.openKey);
+}
+
 const RegValue *findValue(const RegistryState &state, const std::string &name) {
     if (!state.openKey)
         return nullptr;
@@ -48,10 +56,8 @@ const RegValue *findValue(const RegistryState &state, const std::string &name) {
     return key ? key->find(name) : nullptr;
 }
 
-void record(RegistryState &state, Change change) {
-    applyChange(change, state.doc.edit());
-    state.pending.push_back(std::move(change));
-}
+// The document takes the change when a read needs it (see applyPendingFor).
+void record(RegistryState &state, Change change) { state.pending.push_back(std::move(change)); }
 
 } // namespace
 
@@ -94,14 +100,26 @@ void Registry::setRootKey(RootKey root) {
 
 bool Registry::keyExists(const std::string &key) {
     syncWithFile(path_, *state_);
-    return isStorableKeyName(key) && state_->doc.get().exists(fullPath(root_, key));
+    if (!isStorableKeyName(key))
+        return false;
+    const KeyPath path = fullPath(root_, key);
+    detail::applyPendingFor(*state_, path);
+    return state_->doc.get().exists(path);
 }
 
 void Registry::createKey(const std::string &key) {
     if (!isStorableKeyName(key))
         throw unstorableKey(key);
+    KeyPath path = fullPath(root_, key);
+    if (state_->deferred) {
+        // Made again if it exists, which changes nothing: a save that only writes need not
+        // read the store on the caller's thread.
+        record(*state_, Change{Change::Kind::CreateKey, std::move(path), {}, {}});
+        return;
+    }
     syncWithFile(path_, *state_);
-    if (KeyPath path = fullPath(root_, key); !state_->doc.get().exists(path))
+    detail::applyPendingFor(*state_, path);
+    if (!state_->doc.get().exists(path))
         record(*state_, Change{Change::Kind::CreateKey, std::move(path), {}, {}});
     commitPending(path_, *state_);
 }
@@ -113,8 +131,14 @@ bool Registry::openKey(const std::string &key, bool canCreate) {
             throw unstorableKey(key);
         return false;
     }
-    syncWithFile(path_, *state_);
     KeyPath path = fullPath(root_, key);
+    if (canCreate && state_->deferred) {
+        record(*state_, Change{Change::Kind::CreateKey, path, {}, {}}); // as createKey
+        state_->openKey = std::move(path);
+        return true;
+    }
+    syncWithFile(path_, *state_);
+    detail::applyPendingFor(*state_, path);
     if (!state_->doc.get().exists(path)) {
         if (!canCreate)
             return false;
@@ -128,11 +152,13 @@ bool Registry::openKey(const std::string &key, bool canCreate) {
 bool Registry::hasOpenKey() const { return state_->openKey.has_value(); }
 
 std::string Registry::readString(const std::string &name) {
+    readyToRead(path_, *state_);
     const RegValue *value = findValue(*state_, name);
     return value && value->isString() ? std::string(value->data()) : std::string();
 }
 
 ValueKind Registry::valueKind(const std::string &name) {
+    readyToRead(path_, *state_);
     const RegValue *value = findValue(*state_, name);
     if (!value)
         return ValueKind::Missing;
@@ -147,6 +173,7 @@ void Registry::writeString(const std::string &name, const std::string &value) {
 
 std::vector<std::string> Registry::valueNames() {
     std::vector<std::string> names;
+    readyToRead(path_, *state_);
     if (const RegKey *key = state_->openKey ? state_->doc.get().find(*state_->openKey) : nullptr) {
         names.reserve(key->values().size());
         for (const RegValue &value : key->values())
@@ -156,6 +183,7 @@ std::vector<std::string> Registry::valueNames() {
 }
 
 bool Registry::deleteValue(const std::string &name) {
+    readyToRead(path_, *state_);
     if (!findValue(*state_, name))
         return false;
     record(*state_, Change{Change::Kind::Delete, *state_->openKey, name, {}});
@@ -181,17 +209,18 @@ void Registry::commit() {
     commitPending(path_, *state_);
 }
 
-bool Registry::commitIfFree() {
+std::unique_ptr<RegistryState> Registry::handOver() {
+    std::vector<Change> pending = std::exchange(state_->pending, {});
+    auto out = std::make_unique<RegistryState>(*state_);
+    out->pending = std::move(pending);
+    out->openKey.reset();
+    out->deferred = false;
+    // What the document already holds of the changes stays: it is what the store will be.
+    state_->applied = 0;
     state_->deferred = false;
-    try {
-        commitPending(path_, *state_, std::chrono::milliseconds(0), true);
-        return true;
-    } catch (const StoreBusy &) {
-        return false;
-    }
+    state_->problems.clear();
+    return out;
 }
-
-std::vector<Change> Registry::takePending() { return std::exchange(state_->pending, {}); }
 
 std::vector<std::string> Registry::takeProblems() {
     syncWithFile(path_, *state_);

@@ -1,5 +1,6 @@
 #include "platform/registry/RegistryState.h"
 
+#include "platform/registry/KeyNames.h"
 #include "platform/registry/PosixFiles.h"
 #include "platform/registry/RegFormat.h"
 #include "platform/registry/Registry.h"
@@ -29,6 +30,26 @@ void applyChange(const Change &change, RegDocument &doc) {
         if (RegKey *key = doc.find(change.key))
             key->eraseContaining(change.name);
         break;
+    }
+}
+
+void applyPending(RegistryState &state) {
+    for (; state.applied < state.pending.size(); ++state.applied)
+        applyChange(state.pending[state.applied], state.doc.edit());
+}
+
+void applyPendingFor(RegistryState &state, const KeyPath &key) {
+    if (state.applied == state.pending.size())
+        return;
+    // A change below the key makes it exist; one of the key itself may change its values.
+    const std::string folded = foldCase(joinKeyPath(key));
+    for (std::size_t i = state.applied; i < state.pending.size(); ++i) {
+        const std::string changed = foldCase(joinKeyPath(state.pending[i].key));
+        if (changed == folded || (changed.size() > folded.size() && changed.starts_with(folded) &&
+                                  changed[folded.size()] == '\\')) {
+            applyPending(state);
+            return;
+        }
     }
 }
 
@@ -221,7 +242,7 @@ private:
         }
         state_.identity = identity;
         state_.fileUnusable = false;
-        finish(); // replaying changes may copy the document, which asks for the lock again
+        finish();
         return true;
     }
 
@@ -232,9 +253,9 @@ private:
         state_.content.reset();
     }
 
+    // The document is the file's now: the pending changes go in when they are needed.
     void finish() {
-        for (const Change &change : state_.pending)
-            applyChange(change, state_.doc.edit());
+        state_.applied = 0;
         state_.synced = true;
     }
 
@@ -327,6 +348,7 @@ private:
 // tells the cause; the read need not tell it again.
 void dropPending(const std::string &path, RegistryState &state, const std::string &cause) {
     state.pending.clear();
+    state.applied = 0;
     state.synced = false;
     state.reportedUnusable = cause;
     Sync(path, resolveStorePath(path), state, false).run();
@@ -354,6 +376,7 @@ void commitPending(const std::string &path, RegistryState &state,
         makeParentDirectories(file);
         StoreLock lock(file, lockWait);
         Sync(path, target, state, true).run();
+        applyPending(state);
         // The text is made twice rather than held whole: once for its stamp and, when it
         // differs from the file's, once more straight into the new file.
         const RegDocument &doc = state.doc.get();
@@ -371,6 +394,7 @@ void commitPending(const std::string &path, RegistryState &state,
             remember(file, *state.identity, written, state.doc);
         }
         state.pending.clear();
+        state.applied = 0;
     } catch (const StoreBusy &e) {
         // Nothing was read or written yet: the changes can wait for the next try.
         if (keepWhenBusy)

@@ -30,6 +30,14 @@ struct Change {
 
 void applyChange(const Change &change, RegDocument &doc);
 
+struct RegistryState;
+
+// Puts the pending changes not in state.doc yet into it.
+void applyPending(RegistryState &state);
+// The same, only if one of them concerns what a read of key (its values, or whether it
+// exists) would see.
+void applyPendingFor(RegistryState &state, const KeyPath &key);
+
 // What identifies a file's bytes without keeping them: a store may be tens of megabytes.
 struct ContentStamp {
     std::size_t size = 0;
@@ -68,8 +76,11 @@ private:
 };
 
 struct RegistryState {
-    SharedDocument doc;          // the file as last read or written, plus `pending`
+    SharedDocument doc;          // the file as last read or written, plus `applied` of `pending`
     std::vector<Change> pending; // not yet committed
+    // How many of pending doc holds. The others are put in only when a read needs them or
+    // the commit is made: a save that only writes never copies or holds a document.
+    std::size_t applied = 0;
     bool synced = false;
     std::optional<FileIdentity> identity; // of the file `doc` came from; none: no file
     bool fileUnusable = false;            // the file could not be read and is still in place
