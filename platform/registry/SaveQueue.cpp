@@ -88,9 +88,7 @@ void SaveQueue::withdraw(const std::set<Ticket> &tickets) {
 }
 
 void SaveQueue::dropWithdrawn(std::vector<Job> &jobs) {
-    const std::size_t before = jobs.size();
     std::erase_if(jobs, [this](const Job &job) { return withdrawn_.contains(job.ticket); });
-    inFlight_ -= before - jobs.size();
     withdrawn_.clear();
 }
 
@@ -103,7 +101,6 @@ std::vector<SaveQueue::Job> SaveQueue::takeHead() {
         jobs.push_back(std::move(queue_.front()));
         queue_.pop_front();
     }
-    inFlight_ += jobs.size();
     return jobs;
 }
 
@@ -118,7 +115,6 @@ void SaveQueue::refuseExpired(std::vector<Job> &jobs, const std::string &error, 
                 refusedChains.insert(job.chain);
             calls.emplace_back(std::move(job.done), outcome(SaveOutcome::State::Refused, error,
                                                             std::move(job.problems)));
-            --inFlight_;
             continue;
         }
         if (job.whenBusy == WhenBusy::Wait && now >= job.due && !job.toldWaiting) {
@@ -189,10 +185,7 @@ void SaveQueue::run() {
                     calls.emplace_back(std::move(job.done), std::move(told));
                     result->problems.clear();
                 }
-                lock.lock();
-                inFlight_ -= jobs.size();
                 jobs.clear();
-                lock.unlock();
             }
             call(calls);
             lock.lock();

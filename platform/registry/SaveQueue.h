@@ -93,7 +93,6 @@ private:
     std::condition_variable idle_;
     bool working_ = false; // the writer holds jobs, or is telling their outcomes
     std::deque<Job> queue_;
-    std::size_t inFlight_ = 0; // jobs the writer holds at the moment
     bool stopping_ = false;
     Ticket lastTicket_ = 0;
     std::set<Ticket> withdrawn_; // of the jobs the writer holds
