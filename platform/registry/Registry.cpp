@@ -41,12 +41,17 @@ KeyPath fullPath(RootKey root, const std::string &key) {
     return path;
 }
 
-// A key opened for writing alone has not read the store yet: the first read does.
-void readyToRead(const std::string &path, RegistryState &state) {
+// A key opened for writing alone has not read the store yet: the first read does. name: the
+// value to be read, or none for all of them.
+void readyToRead(const std::string &path, RegistryState &state, const std::string *name) {
     if (!state.synced)
         syncWithFile(path, state);
     if (state.openKey)
-        detail::applyPendingFor(state, *state.openKey);
+        detail::applyPendingFor(state, *state.openKey, name);
+}
+
+bool keyThere(const RegistryState &state, const KeyPath &path) {
+    return state.doc.get().exists(path) || detail::pendingMakes(state, path);
 }
 
 const RegValue *findValue(const RegistryState &state, const std::string &name) {
@@ -102,9 +107,7 @@ bool Registry::keyExists(const std::string &key) {
     syncWithFile(path_, *state_);
     if (!isStorableKeyName(key))
         return false;
-    const KeyPath path = fullPath(root_, key);
-    detail::applyPendingFor(*state_, path);
-    return state_->doc.get().exists(path);
+    return keyThere(*state_, fullPath(root_, key));
 }
 
 void Registry::createKey(const std::string &key) {
@@ -118,8 +121,7 @@ void Registry::createKey(const std::string &key) {
         return;
     }
     syncWithFile(path_, *state_);
-    detail::applyPendingFor(*state_, path);
-    if (!state_->doc.get().exists(path))
+    if (!keyThere(*state_, path))
         record(*state_, Change{Change::Kind::CreateKey, std::move(path), {}, {}});
     commitPending(path_, *state_);
 }
@@ -138,8 +140,7 @@ bool Registry::openKey(const std::string &key, bool canCreate) {
         return true;
     }
     syncWithFile(path_, *state_);
-    detail::applyPendingFor(*state_, path);
-    if (!state_->doc.get().exists(path)) {
+    if (!keyThere(*state_, path)) {
         if (!canCreate)
             return false;
         record(*state_, Change{Change::Kind::CreateKey, path, {}, {}});
@@ -152,13 +153,13 @@ bool Registry::openKey(const std::string &key, bool canCreate) {
 bool Registry::hasOpenKey() const { return state_->openKey.has_value(); }
 
 std::string Registry::readString(const std::string &name) {
-    readyToRead(path_, *state_);
+    readyToRead(path_, *state_, &name);
     const RegValue *value = findValue(*state_, name);
     return value && value->isString() ? std::string(value->data()) : std::string();
 }
 
 ValueKind Registry::valueKind(const std::string &name) {
-    readyToRead(path_, *state_);
+    readyToRead(path_, *state_, &name);
     const RegValue *value = findValue(*state_, name);
     if (!value)
         return ValueKind::Missing;
@@ -173,7 +174,7 @@ void Registry::writeString(const std::string &name, const std::string &value) {
 
 std::vector<std::string> Registry::valueNames() {
     std::vector<std::string> names;
-    readyToRead(path_, *state_);
+    readyToRead(path_, *state_, nullptr);
     if (const RegKey *key = state_->openKey ? state_->doc.get().find(*state_->openKey) : nullptr) {
         names.reserve(key->values().size());
         for (const RegValue &value : key->values())
@@ -183,7 +184,7 @@ std::vector<std::string> Registry::valueNames() {
 }
 
 bool Registry::deleteValue(const std::string &name) {
-    readyToRead(path_, *state_);
+    readyToRead(path_, *state_, &name);
     if (!findValue(*state_, name))
         return false;
     record(*state_, Change{Change::Kind::Delete, *state_->openKey, name, {}});
@@ -210,15 +211,19 @@ void Registry::commit() {
 }
 
 std::unique_ptr<RegistryState> Registry::handOver() {
-    std::vector<Change> pending = std::exchange(state_->pending, {});
-    auto out = std::make_unique<RegistryState>(*state_);
-    out->pending = std::move(pending);
-    out->openKey.reset();
-    out->deferred = false;
-    // What the document already holds of the changes stays: it is what the store will be.
-    state_->applied = 0;
-    state_->deferred = false;
-    state_->problems.clear();
+    auto out = std::make_unique<RegistryState>();
+    out->pending = std::move(state_->pending);
+    out->problems = std::move(state_->problems);
+    // A document no file holds (what parsed of one set aside, or none) goes with the changes.
+    // One read from the file is not held here any longer: the writer takes it as the file
+    // has it, and a document held by two would be copied to be changed.
+    if (state_->synced && !state_->content && !state_->fileUnusable) {
+        out->doc = state_->doc;
+        out->applied = state_->applied;
+        out->identity = state_->identity;
+        out->synced = true;
+    }
+    *state_ = RegistryState{};
     return out;
 }
 

@@ -86,9 +86,9 @@ public:
     void deferCommits();
     void commit();
 
-    // For the save queue, which commits on a thread of its own: the deferred changes with
-    // what this object read (sharing its document), no longer this object's to commit. Reads
-    // here go on seeing what they saw.
+    // For the save queue, which commits on a thread of its own: the deferred changes (with
+    // the document they apply to when no file holds it), no longer this object's to commit.
+    // The object starts afresh: a later read reads the store again.
     std::unique_ptr<detail::RegistryState> handOver();
 
     // Notices that did not stop the operation (a corrupt file set aside), each naming the

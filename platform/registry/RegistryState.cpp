@@ -38,19 +38,37 @@ void applyPending(RegistryState &state) {
         applyChange(state.pending[state.applied], state.doc.edit());
 }
 
-void applyPendingFor(RegistryState &state, const KeyPath &key) {
+void applyPendingFor(RegistryState &state, const KeyPath &key, const std::string *name) {
     if (state.applied == state.pending.size())
         return;
-    // A change below the key makes it exist; one of the key itself may change its values.
     const std::string folded = foldCase(joinKeyPath(key));
+    const std::string foldedName = name ? foldCase(*name) : std::string();
     for (std::size_t i = state.applied; i < state.pending.size(); ++i) {
-        const std::string changed = foldCase(joinKeyPath(state.pending[i].key));
-        if (changed == folded || (changed.size() > folded.size() && changed.starts_with(folded) &&
-                                  changed[folded.size()] == '\\')) {
+        const Change &change = state.pending[i];
+        // Making a key changes none of its values.
+        if (change.kind == Change::Kind::CreateKey || foldCase(joinKeyPath(change.key)) != folded)
+            continue;
+        if (!name || change.kind == Change::Kind::DeleteContaining ||
+            foldCase(change.name) == foldedName) {
             applyPending(state);
             return;
         }
     }
+}
+
+bool pendingMakes(const RegistryState &state, const KeyPath &key) {
+    // A key is made by creating it, by writing a value into it, or by either below it.
+    const std::string folded = foldCase(joinKeyPath(key));
+    for (std::size_t i = state.applied; i < state.pending.size(); ++i) {
+        const Change &change = state.pending[i];
+        if (change.kind != Change::Kind::CreateKey && change.kind != Change::Kind::Write)
+            continue;
+        const std::string changed = foldCase(joinKeyPath(change.key));
+        if (changed == folded || (changed.size() > folded.size() && changed.starts_with(folded) &&
+                                  changed[folded.size()] == '\\'))
+            return true;
+    }
+    return false;
 }
 
 void ContentStamper::add(std::string_view bytes) {
@@ -124,6 +142,26 @@ void remember(const std::string &file, const FileIdentity &identity, const Conte
     last.identity = identity;
     last.content = content;
     last.doc = doc.share();
+}
+
+// The content a document stands for while its commit is being written: no file's. Readers
+// take such a document (the store as this process is making it); writers never do.
+constexpr ContentStamp kBeingWritten{~std::size_t{0}, 0, 0};
+
+// While it is written, the document of a commit serves the readers of the file it replaces:
+// the one they would take otherwise was changed into it, and reading the file again would
+// take seconds and its size in memory a second time for a store near the cap.
+void rememberWhileWritten(const std::string &file, const std::optional<FileIdentity> &identity,
+                          const SharedDocument &doc) {
+    if (identity)
+        remember(file, *identity, kBeingWritten, doc);
+}
+
+void forgetIfWritten(const std::string &file, const SharedDocument &doc) {
+    LastDocument &last = lastDocument();
+    std::lock_guard lock(last.mutex);
+    if (last.file == file && last.doc == doc.share() && last.content == kBeingWritten)
+        last.doc.reset();
 }
 
 constexpr const char *kLeftAlone =
@@ -377,6 +415,7 @@ void commitPending(const std::string &path, RegistryState &state,
         StoreLock lock(file, lockWait);
         Sync(path, target, state, true).run();
         applyPending(state);
+        rememberWhileWritten(file, state.identity, state.doc);
         // The text is made twice rather than held whole: once for its stamp and, when it
         // differs from the file's, once more straight into the new file.
         const RegDocument &doc = state.doc.get();
@@ -386,6 +425,8 @@ void commitPending(const std::string &path, RegistryState &state,
         if (state.content == written) {
             // A save of what is stored already (the usual full save): no rewrite.
             syncStore(file);
+            if (state.identity)
+                remember(file, *state.identity, written, state.doc);
         } else {
             // After the sync, identity is that of the file now in place, if there is one.
             state.identity = replaceStore(
@@ -402,6 +443,7 @@ void commitPending(const std::string &path, RegistryState &state,
         dropPending(path, state, e.what());
         throw;
     } catch (const RegistryError &e) {
+        forgetIfWritten(file, state.doc);
         dropPending(path, state, e.what());
         throw;
     }

@@ -34,9 +34,11 @@ struct RegistryState;
 
 // Puts the pending changes not in state.doc yet into it.
 void applyPending(RegistryState &state);
-// The same, only if one of them concerns what a read of key (its values, or whether it
-// exists) would see.
-void applyPendingFor(RegistryState &state, const KeyPath &key);
+// The same, only if one of them changes what a read of key's value name (or, without a name,
+// of the key's list of values) would see.
+void applyPendingFor(RegistryState &state, const KeyPath &key, const std::string *name);
+// Whether a pending change not in state.doc yet makes key exist.
+bool pendingMakes(const RegistryState &state, const KeyPath &key);
 
 // What identifies a file's bytes without keeping them: a store may be tens of megabytes.
 struct ContentStamp {
