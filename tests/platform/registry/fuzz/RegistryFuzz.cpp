@@ -153,9 +153,25 @@ void checkStore(std::string_view text, const RegDocument &doc) {
 
 } // namespace
 
+// The text read from a file comes in pieces, cut anywhere: in pieces of a length the text's
+// first byte gives, it parses as it does whole.
+void checkPieces(std::string_view text, const ParseResult &whole) {
+    const std::size_t length = text.empty() ? 1 : static_cast<unsigned char>(text[0]) % 7 + 1;
+    RegTextParser parser;
+    for (std::size_t at = 0; at < text.size(); at += length)
+        parser.add(text.substr(at, length));
+    const ParseResult pieces = parser.finish();
+    require(pieces.error.has_value() == whole.error.has_value() &&
+                (!whole.error || pieces.error->line == whole.error->line),
+            "a text in pieces fails where it fails whole");
+    require(sameDocument(pieces.document, whole.document),
+            "a text in pieces reads as the same document");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     const ParseResult parsed = parseRegText(text);
+    checkPieces(text, parsed);
     checkFormat(parsed.document);
     if (!parsed.error)
         checkStore(text, parsed.document);
