@@ -5,7 +5,6 @@
 #include <QTimer>
 
 #include <mutex>
-#include <thread>
 
 namespace dravik {
 
@@ -33,38 +32,31 @@ QueuedSaves::~QueuedSaves() {
         std::lock_guard lock(mailbox_->mutex);
         mailbox_->receiver = nullptr;
     }
-    registry::SaveQueue::shared().withdraw(waiting_);
+    // Those the user was told are waiting for another program's lock go with their owner;
+    // the others are written by the writer thread as usual.
+    registry::SaveQueue::shared().withdraw(toldWaiting_);
 }
 
 void QueuedSaves::commit(registry::Registry &reg, WhenBusy whenBusy, const std::string &chain,
                          Done done) {
     ++outstanding_;
-    // Asked without Qt: the writer thread is none of Qt's, and must not become one.
-    const std::thread::id home = std::this_thread::get_id();
     std::weak_ptr<Mailbox> box = mailbox_;
     auto ticket = std::make_shared<registry::SaveQueue::Ticket>(0);
-    bool answered = false;
     *ticket = registry::SaveQueue::shared().commit(
-        reg, whenBusy, chain,
-        [this, home, box, done, ticket, &answered](const SaveOutcome &outcome) {
-            if (std::this_thread::get_id() == home) {
-                answered = true;
-                delivered(0, outcome, done);
-                return;
-            }
+        reg, whenBusy, chain, [this, box, done, ticket](const SaveOutcome &outcome) {
             // Posted: this object exists as long as its receiver takes the call.
             if (auto mailbox = box.lock())
                 mailbox->post([this, outcome, done, ticket] { delivered(*ticket, outcome, done); });
         });
-    if (!answered)
-        waiting_.insert(*ticket);
 }
 
 void QueuedSaves::delivered(registry::SaveQueue::Ticket ticket, const SaveOutcome &outcome,
                             const Done &done) {
-    if (outcome.state != SaveOutcome::State::Waiting) {
+    if (outcome.state == SaveOutcome::State::Waiting) {
+        toldWaiting_.insert(ticket);
+    } else {
         --outstanding_;
-        waiting_.erase(ticket);
+        toldWaiting_.erase(ticket);
     }
     if (done)
         done(outcome);

@@ -20,13 +20,15 @@ public:
     using WhenBusy = registry::SaveQueue::WhenBusy;
 
     QueuedSaves();
-    ~QueuedSaves(); // saves still waiting are dropped, and no outcome is delivered any more
+    // No outcome is delivered any more. Saves told Waiting are dropped; the others are still
+    // written.
+    ~QueuedSaves();
     QueuedSaves(const QueuedSaves &) = delete;
     QueuedSaves &operator=(const QueuedSaves &) = delete;
 
-    // Commits reg's deferred changes. done runs on this thread: before commit() returns when
-    // the store was free, else from the event loop once the writer thread got on (for
-    // WhenBusy::Wait first with Waiting, once, if the lock stays held past its deadline).
+    // Hands reg's deferred changes to the writer thread. done runs on this thread, from the
+    // event loop, once the writer thread got on (for WhenBusy::Wait first with Waiting, once,
+    // if the lock stays held past its deadline).
     void commit(registry::Registry &reg, WhenBusy whenBusy, const std::string &chain, Done done);
 
     // Runs the event loop (the window answers the window manager meanwhile; it is hidden, so
@@ -43,7 +45,7 @@ private:
     std::unique_ptr<QObject> receiver_; // where the writer thread's outcomes are posted
     std::shared_ptr<Mailbox> mailbox_;
     int outstanding_ = 0;
-    std::set<registry::SaveQueue::Ticket> waiting_; // handed to the writer thread
+    std::set<registry::SaveQueue::Ticket> toldWaiting_; // for another program's lock
     QEventLoop *finishing_ = nullptr;
 };
 

@@ -110,6 +110,7 @@ void SettingsStore::LoadSettings() {
         "settings", "It goes on with the settings it could read and tries again at every save.");
     loading_ = true;
     lastWriteWentThrough_ = true;
+    bool keysToMake = false;
     try {
         reg.deferCommits();
         if (!reg.keyExists(layout::MainKey))
@@ -117,11 +118,7 @@ void SettingsStore::LoadSettings() {
         for (int slot = 1; slot <= DriveSlotCount; ++slot)
             if (!reg.keyExists(layout::driveKey(slot)))
                 reg.createKey(layout::driveKey(slot));
-        saves_.commit(reg, QueuedSaves::WhenBusy::Wait, {},
-                      [this, path = QString::fromStdString(reg.path()), keysHeadline,
-                       keysTail](const registry::SaveOutcome &outcome) {
-                          told(outcome, path, keysHeadline, keysTail);
-                      });
+        keysToMake = true;
     } catch (const std::exception &e) {
         lastWriteWentThrough_ = false;
         notices_.addFailure(keysHeadline, reg, e, keysTail);
@@ -197,8 +194,17 @@ void SettingsStore::LoadSettings() {
     panel_.setBarDirection(s.BarDirection);
 
     notices_.addProblems(reg);
+    // Made once everything is read: the writer thread then has the store's document to itself.
+    if (keysToMake)
+        saves_.commit(reg, QueuedSaves::WhenBusy::Wait, {},
+                      [this, path = QString::fromStdString(reg.path()), keysHeadline,
+                       keysTail](const registry::SaveOutcome &outcome) {
+                          told(outcome, path, keysHeadline, keysTail);
+                      });
     loading_ = false;
-    notices_.tell(keysMade);
+    // With keys still being made, what the load met is told with their outcome, in one box.
+    if (!keysToMake)
+        notices_.tell(keysMade);
     lastWriteWentThrough_ = keysMade;
 }
 

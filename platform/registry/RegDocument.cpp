@@ -3,55 +3,111 @@
 #include "platform/registry/KeyNames.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace dravik::registry {
 
 namespace {
-// Keys with fewer values are searched through: most keys hold one or two, and an index for
-// each would double what a store of many keys takes in memory.
+// Keys with fewer values are searched through.
 constexpr std::size_t kIndexedFrom = 16;
+
+std::uint32_t sizeField(std::size_t size) {
+    // The store's cap keeps every text far below this.
+    if (size >= 0x80000000u)
+        throw std::length_error("a registry text of 2 GB or more");
+    return static_cast<std::uint32_t>(size);
+}
 } // namespace
 
-std::optional<std::size_t> RegKey::position(const std::string &folded) const {
-    if (values.size() < kIndexedFrom) {
-        for (std::size_t i = 0; i < values.size(); ++i)
-            if (foldCase(values[i].name) == folded)
+RegValue::RegValue(std::string_view name, bool isString, std::string_view data,
+                   std::string_view comments)
+    : commentsSize_(sizeField(comments.size())),
+      nameField_(sizeField(name.size()) | (isString ? 0 : kOther)) {
+    text_.reserve(comments.size() + name.size() + data.size());
+    text_.append(comments).append(name).append(data);
+}
+
+RegValue RegValue::assembled(std::string text, std::size_t commentsSize, std::size_t nameSize,
+                             bool isString) {
+    RegValue value;
+    if (text.capacity() > text.size() + 64)
+        text.shrink_to_fit();
+    value.text_ = std::move(text);
+    value.commentsSize_ = sizeField(commentsSize);
+    value.nameField_ = sizeField(nameSize) | (isString ? 0 : kOther);
+    return value;
+}
+
+RegKey::RegKey(const RegKey &other)
+    : text_(other.text_), commentsSize_(other.commentsSize_), values_(other.values_),
+      index_(other.index_ ? std::make_unique<NameIndex>(*other.index_) : nullptr) {}
+
+RegKey &RegKey::operator=(const RegKey &other) {
+    if (this != &other)
+        *this = RegKey(other);
+    return *this;
+}
+
+void RegKey::addComments(std::string_view comments) {
+    if (comments.empty())
+        return;
+    text_.insert(commentsSize_, comments);
+    commentsSize_ = sizeField(commentsSize_ + comments.size());
+}
+
+std::optional<std::size_t> RegKey::position(std::string_view name) const {
+    const std::string folded = foldCase(name);
+    if (!index_) {
+        for (std::size_t i = 0; i < values_.size(); ++i)
+            if (foldCase(values_[i].name()) == folded)
                 return i;
         return std::nullopt;
     }
-    const auto it = index_.map->find(folded);
-    return it == index_.map->end() ? std::nullopt : std::optional(it->second);
+    return index_->find(NameIndex::hashOf(folded), [this, &folded](std::size_t at) {
+        return foldCase(values_[at].name()) == folded;
+    });
 }
 
 const RegValue *RegKey::find(std::string_view name) const {
-    const auto at = position(foldCase(name));
-    return at ? &values[*at] : nullptr;
+    const auto at = position(name);
+    return at ? &values_[*at] : nullptr;
 }
 
-RegValue &RegKey::set(RegValue value) {
-    std::string folded = foldCase(value.name);
-    const auto at = position(folded);
-    if (!at) {
-        values.push_back(std::move(value));
-        if (values.size() == kIndexedFrom)
-            reindex();
-        else if (values.size() > kIndexedFrom)
-            index_.map->emplace(std::move(folded), values.size() - 1);
-        return values.back();
-    }
-    RegValue &slot = values[*at];
-    value.name = std::move(slot.name); // the first spelling stays
-    if (value.comments.empty())
-        value.comments = std::move(slot.comments);
-    slot = std::move(value);
+const RegValue &RegKey::set(std::string_view name, bool isString, std::string_view data,
+                            std::string_view comments) {
+    if (const auto at = position(name))
+        return replace(*at, isString, data, comments);
+    return append(RegValue(name, isString, data, comments));
+}
+
+const RegValue &RegKey::set(RegValue value) {
+    if (const auto at = position(value.name()))
+        return replace(*at, value.isString(), value.data(), value.comments());
+    return append(std::move(value));
+}
+
+const RegValue &RegKey::append(RegValue value) {
+    values_.push_back(std::move(value));
+    if (values_.size() == kIndexedFrom)
+        reindex();
+    else if (index_)
+        index_->insert(NameIndex::hashOf(foldCase(values_.back().name())), values_.size() - 1);
+    return values_.back();
+}
+
+const RegValue &RegKey::replace(std::size_t at, bool isString, std::string_view data,
+                                std::string_view comments) {
+    RegValue &slot = values_[at];
+    // The first spelling stays, and the comments when the new value brings none.
+    slot = RegValue(slot.name(), isString, data, comments.empty() ? slot.comments() : comments);
     return slot;
 }
 
 bool RegKey::erase(std::string_view name) {
-    const auto at = position(foldCase(name));
+    const auto at = position(name);
     if (!at)
         return false;
-    values.erase(values.begin() + static_cast<std::ptrdiff_t>(*at));
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(*at));
     reindex();
     return true;
 }
@@ -59,31 +115,34 @@ bool RegKey::erase(std::string_view name) {
 void RegKey::eraseContaining(std::string_view part) {
     // Names are case-insensitive: "LINK1" contains "Link" as "Link1" does.
     const std::string folded = foldCase(part);
-    const auto gone = std::remove_if(values.begin(), values.end(), [&folded](const RegValue &v) {
-        return foldCase(v.name).find(folded) != std::string::npos;
+    const auto gone = std::remove_if(values_.begin(), values_.end(), [&folded](const RegValue &v) {
+        return foldCase(v.name()).find(folded) != std::string::npos;
     });
-    if (gone == values.end())
+    if (gone == values_.end())
         return;
-    values.erase(gone, values.end());
+    values_.erase(gone, values_.end());
     reindex();
+}
+
+void RegKey::trim() {
+    if (values_.capacity() > values_.size() + values_.size() / 8 + 4)
+        values_.shrink_to_fit();
 }
 
 // Only while the key has one owner: a document shared between threads is only read.
 void RegKey::reindex() {
-    index_.map.reset();
-    if (values.size() < kIndexedFrom)
+    index_.reset();
+    if (values_.size() < kIndexedFrom)
         return;
-    index_.map = std::make_unique<Index::Map>();
-    for (std::size_t i = 0; i < values.size(); ++i)
-        index_.map->emplace(foldCase(values[i].name), i);
+    index_ = std::make_unique<NameIndex>();
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        index_->insert(NameIndex::hashOf(foldCase(values_[i].name())), i);
 }
 
 std::optional<std::size_t> RegDocument::section(const std::string &folded) const {
-    const auto [from, to] = sections_.equal_range(std::hash<std::string>{}(folded));
-    for (auto it = from; it != to; ++it)
-        if (foldCase(keys_[it->second].path) == folded)
-            return it->second;
-    return std::nullopt;
+    return sections_.find(NameIndex::hashOf(folded), [this, &folded](std::size_t at) {
+        return foldCase(keys_[at].path()) == folded;
+    });
 }
 
 bool RegDocument::exists(const std::vector<std::string> &keyPath) const {
@@ -119,7 +178,7 @@ RegKey &RegDocument::ensure(const std::vector<std::string> &keyPath) {
             break;
         }
         if (const auto at = section(prefix)) {
-            spelled = keys_[*at].path;
+            spelled = keys_[*at].path();
         } else {
             const auto [it, added] = spelling_.try_emplace(prefix);
             if (added)
@@ -130,9 +189,8 @@ RegKey &RegDocument::ensure(const std::vector<std::string> &keyPath) {
     // A key spelled before only as an ancestor keeps that spelling.
     if (const auto s = spelling_.find(folded); s != spelling_.end())
         spelled = s->second;
-    sections_.emplace(std::hash<std::string>{}(folded), keys_.size());
-    keys_.emplace_back();
-    keys_.back().path = std::move(spelled);
+    sections_.insert(NameIndex::hashOf(folded), keys_.size());
+    keys_.emplace_back(spelled);
     return keys_.back();
 }
 

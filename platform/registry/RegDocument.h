@@ -1,6 +1,13 @@
 #pragma once
 // The store's content in memory: keys in the order they first appeared, each with its values
 // in the order they were first written. Names are looked up case-insensitively.
+//
+// A store may hold hundreds of thousands of keys or values, so each is kept lean: a value's
+// comments, name and text share one string, as do a key's comments and path, and the look-ups
+// go through tables of positions rather than maps of names.
+#include "platform/registry/NameIndex.h"
+
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -11,42 +18,76 @@
 
 namespace dravik::registry {
 
-struct RegValue {
-    std::string name;     // as first written; "" is the key's default value ("@")
-    bool isString = true; // REG_SZ; anything else is kept as it was read
-    std::string data;     // a string's text, or the verbatim text after "=" for other types
-    std::string comments; // ";" lines that stood before the value, kept on rewrite
+class RegValue {
+public:
+    // name: as first written, "" for the key's default value ("@"). isString: REG_SZ, with
+    // data its text; anything else keeps the verbatim text after "=" as data. comments: the
+    // ";" lines that stood before the value, kept on rewrite.
+    RegValue(std::string_view name, bool isString, std::string_view data,
+             std::string_view comments = {});
+    // From text already made of comments, name and data, in that order.
+    static RegValue assembled(std::string text, std::size_t commentsSize, std::size_t nameSize,
+                              bool isString);
+
+    std::string_view name() const {
+        return std::string_view(text_).substr(commentsSize_, nameSize());
+    }
+    std::string_view data() const {
+        return std::string_view(text_).substr(std::size_t{commentsSize_} + nameSize());
+    }
+    std::string_view comments() const { return std::string_view(text_).substr(0, commentsSize_); }
+    bool isString() const { return (nameField_ & kOther) == 0; }
+
+private:
+    RegValue() = default;
+    static constexpr std::uint32_t kOther = 0x80000000u; // in nameField_: not a string
+    std::size_t nameSize() const { return nameField_ & ~kOther; }
+
+    std::string text_; // comments, name, data
+    std::uint32_t commentsSize_ = 0;
+    std::uint32_t nameField_ = 0; // the name's size, and kOther
 };
 
-struct RegKey {
-    std::string path; // full path from the root, single backslashes, case as first created
-    std::vector<RegValue> values;
-    std::string comments; // ";" lines that stood before the section
+class RegKey {
+public:
+    RegKey(std::string_view path) : text_(path) {}
+    RegKey(const RegKey &other);
+    RegKey &operator=(const RegKey &other);
+    RegKey(RegKey &&) = default;
+    RegKey &operator=(RegKey &&) = default;
+
+    // Full path from the root, single backslashes, case as first created.
+    std::string_view path() const { return std::string_view(text_).substr(commentsSize_); }
+    // ";" lines that stood before the section.
+    std::string_view comments() const { return std::string_view(text_).substr(0, commentsSize_); }
+    void addComments(std::string_view comments);
+    const std::vector<RegValue> &values() const { return values_; }
 
     const RegValue *find(std::string_view name) const;
-    // Replaces the value of that name in its place, or appends it.
-    RegValue &set(RegValue value);
+    // Replaces the value of that name in its place, keeping the name's first spelling and,
+    // when the new one brings none, its comments; or appends it.
+    const RegValue &set(std::string_view name, bool isString, std::string_view data,
+                        std::string_view comments = {});
+    const RegValue &set(RegValue value);
     bool erase(std::string_view name);
     // Every value whose name contains part, in any case, in one pass.
     void eraseContaining(std::string_view part);
+    // Gives back the room a growing list of values kept in reserve.
+    void trim();
 
 private:
-    std::optional<std::size_t> position(const std::string &folded) const;
+    std::optional<std::size_t> position(std::string_view name) const;
+    const RegValue &append(RegValue value);
+    const RegValue &replace(std::size_t at, bool isString, std::string_view data,
+                            std::string_view comments);
     void reindex();
-    // folded name -> position, for keys of many values only: a map for each of many small
-    // keys would double what such a store takes in memory
-    struct Index {
-        using Map = std::unordered_map<std::string, std::size_t>;
-        std::unique_ptr<Map> map;
-        Index() = default;
-        Index(const Index &other) : map(other.map ? std::make_unique<Map>(*other.map) : nullptr) {}
-        Index &operator=(const Index &other) {
-            map = other.map ? std::make_unique<Map>(*other.map) : nullptr;
-            return *this;
-        }
-        Index(Index &&) = default;
-        Index &operator=(Index &&) = default;
-    } index_;
+
+    std::string text_; // comments, path
+    std::uint32_t commentsSize_ = 0;
+    std::vector<RegValue> values_;
+    // For keys of many values only: most keys hold one or two, and a table for each would
+    // double what a store of many keys takes in memory.
+    std::unique_ptr<NameIndex> index_;
 };
 
 class RegDocument {
@@ -66,8 +107,7 @@ public:
 private:
     std::deque<RegKey> keys_; // deque: references stay valid as keys are added
     std::optional<std::size_t> section(const std::string &folded) const;
-    // hash of the folded path -> position in keys_ (the paths are not kept twice)
-    std::unordered_multimap<std::size_t, std::size_t> sections_;
+    NameIndex sections_; // folded path -> position in keys_
     // folded path -> path as spelled, for the ancestors of sections that are no section
     // (when first met) themselves
     std::unordered_map<std::string, std::string> spelling_;

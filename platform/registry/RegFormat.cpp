@@ -25,21 +25,19 @@ std::string_view trimRight(std::string_view s) {
     return s;
 }
 
-// Reads a quoted, escaped text starting at s[pos] == '"'. Gives the position after the closing
-// quote, or npos when the text does not end on this line.
+// Reads a quoted, escaped text starting at s[pos] == '"', appending it to out. Gives the
+// position after the closing quote, or npos when the text does not end on this line.
 std::size_t readQuoted(std::string_view s, std::size_t pos, std::string &out) {
-    // A text megabytes long is not grown to twice its size on the way.
-    if (const std::size_t rest = s.size() - pos; rest > 4096)
-        out.reserve(rest);
     for (std::size_t i = pos + 1; i < s.size(); ++i) {
         const char c = s[i];
-        if (c == '"') {
-            if (out.capacity() > 2 * out.size() + 4096)
-                out.shrink_to_fit(); // a short name on a long line
+        if (c == '"')
             return i + 1;
-        }
         if (c != '\\') {
-            out += c;
+            // The run up to the next quote or escape in one go.
+            const std::size_t stop = s.find_first_of("\"\\", i);
+            const std::size_t to = stop == std::string_view::npos ? s.size() : stop;
+            out.append(s.substr(i, to - i));
+            i = to - 1;
             continue;
         }
         if (++i == s.size())
@@ -89,55 +87,96 @@ bool continues(std::string_view data) {
     return !trimRight(lastLine).empty() && trimRight(lastLine).back() == '\\';
 }
 
-class LineReader {
+bool isBlankLine(std::string_view line) {
+    return line.find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
+} // namespace
+
+// Takes the text line by line as its pieces come.
+class RegTextParser::Lines {
 public:
-    explicit LineReader(std::string_view text) : text_(text) {}
-    bool next(std::string_view &line) {
-        if (pos_ >= text_.size())
-            return false;
-        const std::size_t end = text_.find('\n', pos_);
-        const std::size_t stop = end == std::string_view::npos ? text_.size() : end;
-        line = text_.substr(pos_, stop - pos_);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        pos_ = stop + 1;
-        ++number_;
-        return true;
-    }
-    std::size_t number() const { return number_; }
-
-private:
-    std::string_view text_;
-    std::size_t pos_ = 0;
-    std::size_t number_ = 0;
-};
-
-class Parser {
-public:
-    explicit Parser(std::string_view text) : lines_(text) {}
-
-    ParseResult run() {
-        ParseResult result;
-        std::string_view line;
-        if (!lines_.next(line) || trimRight(line) != kRegHeader) {
-            result.error =
-                ParseError{1, "the first line is not \"" + std::string(kRegHeader) + "\""};
-            return result;
-        }
-        while (lines_.next(line)) {
-            if (auto reason = parseLine(trimLeft(line), result.document); !reason.empty()) {
-                // What came before stays: the caller decides what to make of it.
-                result.error = ParseError{lines_.number(), std::move(reason)};
-                return result;
+    void add(std::string_view piece) {
+        while (!piece.empty()) {
+            const std::size_t end = piece.find('\n');
+            if (end == std::string_view::npos) {
+                partial_.append(piece);
+                return;
             }
+            if (partial_.empty()) {
+                line(piece.substr(0, end));
+            } else {
+                partial_.append(piece.substr(0, end));
+                line(partial_);
+                std::string().swap(partial_);
+            }
+            piece.remove_prefix(end + 1);
         }
-        result.document.trailingComments = std::move(comments_);
+    }
+
+    ParseResult finish() {
+        if (!partial_.empty()) {
+            line(partial_);
+            std::string().swap(partial_);
+        }
+        ParseResult result;
+        if (stage_ == Stage::Header || stage_ == Stage::Blank)
+            return result; // nothing but blanks
+        if (continuing_)
+            endOtherValue();
+        if (key_)
+            key_->trim();
+        if (!error_)
+            doc_.trailingComments = std::move(comments_);
+        result.document = std::move(doc_);
+        result.error = std::move(error_);
         return result;
     }
 
 private:
+    enum class Stage { Header, Blank, Body, Done };
+
+    void line(std::string_view text) {
+        if (!text.empty() && text.back() == '\r')
+            text.remove_suffix(1);
+        ++number_;
+        switch (stage_) {
+        case Stage::Done:
+            return;
+        case Stage::Header:
+            if (text.starts_with("\xEF\xBB\xBF"))
+                text.remove_prefix(3);
+            if (trimRight(text) == kRegHeader) {
+                stage_ = Stage::Body;
+                return;
+            }
+            if (isBlankLine(text)) {
+                stage_ = Stage::Blank; // a blank text is an empty store; anything more is not
+                return;
+            }
+            break;
+        case Stage::Blank:
+            if (isBlankLine(text))
+                return;
+            break;
+        case Stage::Body:
+            if (continuing_) {
+                goOnOtherValue(text);
+                return;
+            }
+            if (auto reason = parseLine(trimLeft(text)); !reason.empty()) {
+                // What came before stays: the caller decides what to make of it.
+                error_ = ParseError{number_, std::move(reason)};
+                stage_ = Stage::Done;
+            }
+            return;
+        }
+        error_ = ParseError{1, "the first line is not \"" + std::string(kRegHeader) + "\""};
+        stage_ = Stage::Done;
+    }
+
     // Gives why the line is not part of a store, or "" when it is.
-    std::string parseLine(std::string_view line, RegDocument &doc) {
+    std::string parseLine(std::string_view line) {
         if (line.empty())
             return {};
         if (line.front() == ';') {
@@ -145,13 +184,13 @@ private:
             return {};
         }
         if (line.front() == '[')
-            return parseSection(trimRight(line), doc);
+            return parseSection(trimRight(line));
         if (line.front() == '"' || line.front() == '@')
             return parseValue(line);
         return "it is neither a key, a value nor a comment";
     }
 
-    std::string parseSection(std::string_view line, RegDocument &doc) {
+    std::string parseSection(std::string_view line) {
         if (line.size() < 2 || line.back() != ']')
             return "the key name does not end with \"]\"";
         const std::string_view inner = line.substr(1, line.size() - 2);
@@ -163,8 +202,10 @@ private:
             rooted = rooted || (!path.empty() && foldCase(path.front()) == root);
         if (!rooted)
             return "the key does not start with a root such as HKEY_LOCAL_MACHINE";
-        key_ = &doc.ensure(path);
-        key_->comments += comments_;
+        if (key_)
+            key_->trim();
+        key_ = &doc_.ensure(path);
+        key_->addComments(comments_);
         comments_.clear();
         return {};
     }
@@ -172,10 +213,10 @@ private:
     std::string parseValue(std::string_view line) {
         if (key_ == nullptr)
             return "the value stands before the first key";
-        RegValue value;
+        name_.clear();
         std::size_t pos = 1;
         if (line.front() == '"') {
-            pos = readQuoted(line, 0, value.name);
+            pos = readQuoted(line, 0, name_);
             if (pos == std::string_view::npos)
                 return "the value name has no closing quote";
         }
@@ -184,36 +225,72 @@ private:
             return "the value name is not followed by \"=\"";
         rest = trimLeft(rest.substr(1));
         if (!rest.empty() && rest.front() == '"') {
-            const std::size_t end = readQuoted(rest, 0, value.data);
+            // The text is read straight into its place: no copy of a value megabytes long.
+            // Unescaping only shortens it, so the rest of the line is room enough.
+            std::string text;
+            text.reserve(comments_.size() + name_.size() + rest.size());
+            text.append(comments_).append(name_);
+            const std::size_t end = readQuoted(rest, 0, text);
             if (end == std::string_view::npos)
                 return "the text has no closing quote";
             if (!trimLeft(rest.substr(end)).empty())
                 return "there is more after the closing quote";
+            key_->set(RegValue::assembled(std::move(text), comments_.size(), name_.size(), true));
         } else if (trimRight(rest) == "-") {
             return "it deletes a value, which a store cannot hold";
         } else if (hasTypePrefix(rest)) {
-            value.isString = false;
-            value.data = rest;
-            std::string_view more;
-            // A blank line ends the value even after a continuation: that is how a value
-            // whose last line asks for more (a file cut short) is written back.
-            while (continues(value.data) && lines_.next(more) && !trimRight(more).empty())
-                value.data.append("\n").append(more);
+            other_.assign(rest);
+            otherComments_ = std::move(comments_);
+            continuing_ = continues(other_);
+            if (!continuing_)
+                endOtherValue();
         } else {
             return "the value is neither a quoted text nor of a known type";
         }
-        value.comments = std::move(comments_);
         comments_.clear();
-        key_->set(std::move(value));
         return {};
     }
 
-    LineReader lines_;
+    // A line after one that ends in "\": part of the value, unless blank. A blank line ends
+    // the value even after a continuation: that is how a value whose last line asks for more
+    // (a file cut short) is written back.
+    void goOnOtherValue(std::string_view text) {
+        if (trimRight(text).empty()) {
+            endOtherValue();
+            return;
+        }
+        other_.append("\n").append(text);
+        if (!continues(other_))
+            endOtherValue();
+    }
+
+    void endOtherValue() {
+        continuing_ = false;
+        key_->set(name_, false, other_, otherComments_);
+        other_.clear();
+        otherComments_.clear();
+    }
+
+    Stage stage_ = Stage::Header;
+    std::string partial_; // a line whose end has not come yet
+    std::size_t number_ = 0;
+    RegDocument doc_;
     RegKey *key_ = nullptr;
     std::string comments_;
+    std::optional<ParseError> error_;
+    std::string name_;
+    // A value of another type, which may go on over several lines.
+    bool continuing_ = false;
+    std::string other_;
+    std::string otherComments_;
 };
 
-} // namespace
+RegTextParser::RegTextParser() : lines_(std::make_unique<Lines>()) {}
+RegTextParser::~RegTextParser() = default;
+void RegTextParser::add(std::string_view piece) { lines_->add(piece); }
+ParseResult RegTextParser::finish() { return lines_->finish(); }
+
+namespace {} // namespace
 
 std::string escapeRegString(std::string_view text) {
     std::string out;
@@ -243,11 +320,9 @@ std::string escapeRegString(std::string_view text) {
 }
 
 ParseResult parseRegText(std::string_view text) {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
-        return {};
-    return Parser(text).run();
+    RegTextParser parser;
+    parser.add(text);
+    return parser.finish();
 }
 
 namespace {
@@ -341,30 +416,30 @@ void formatRegText(const RegDocument &document, const RegTextSink &sink) {
     out.append(kRegHeader);
     out.append("\n\n");
     for (const RegKey &key : document.keys()) {
-        out.appendVerbatim(key.comments);
+        out.appendVerbatim(key.comments());
         out.append('[');
-        out.append(key.path);
+        out.append(key.path());
         out.append("]\n");
-        for (const RegValue &value : key.values) {
-            out.appendVerbatim(value.comments);
-            if (value.name.empty()) {
+        for (const RegValue &value : key.values()) {
+            out.appendVerbatim(value.comments());
+            if (value.name().empty()) {
                 out.append('@');
             } else {
                 out.append('"');
-                out.appendEscaped(value.name);
+                out.appendEscaped(value.name());
                 out.append('"');
             }
             out.append('=');
-            if (value.isString) {
+            if (value.isString()) {
                 out.append('"');
-                out.appendEscaped(value.data);
+                out.appendEscaped(value.data());
                 out.append("\"\n");
             } else {
-                out.appendVerbatim(value.data);
-                if (value.data.ends_with('\r'))
+                out.appendVerbatim(value.data());
+                if (value.data().ends_with('\r'))
                     out.append('\r');
                 out.append('\n');
-                if (continues(value.data))
+                if (continues(value.data()))
                     out.append('\n'); // or the next value would be read as part of this one
             }
         }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,23 @@ struct ParseResult {
 
 // An empty or blank text is an empty store.
 ParseResult parseRegText(std::string_view text);
+
+// The same, for a text that comes in pieces (cut anywhere, in order): a store read from its
+// file is parsed as it is read, never held whole as text beside its document.
+class RegTextParser {
+public:
+    RegTextParser();
+    ~RegTextParser();
+    RegTextParser(const RegTextParser &) = delete;
+    RegTextParser &operator=(const RegTextParser &) = delete;
+
+    void add(std::string_view piece);
+    ParseResult finish();
+
+private:
+    class Lines;
+    std::unique_ptr<Lines> lines_;
+};
 
 // Takes the formatted text piece by piece, in order.
 using RegTextSink = std::function<void(std::string_view)>;

@@ -41,6 +41,19 @@ KeyPath fullPath(RootKey root, const std::string &key) {
     return path;
 }
 
+// A key opened for writing alone has not read the store yet: the first read does. name: the
+// value to be read, or none for all of them.
+void readyToRead(const std::string &path, RegistryState &state, const std::string *name) {
+    if (!state.synced)
+        syncWithFile(path, state);
+    if (state.openKey)
+        detail::applyPendingFor(state, *state.openKey, name);
+}
+
+bool keyThere(const RegistryState &state, const KeyPath &path) {
+    return state.doc.get().exists(path) || detail::pendingMakes(state, path);
+}
+
 const RegValue *findValue(const RegistryState &state, const std::string &name) {
     if (!state.openKey)
         return nullptr;
@@ -48,10 +61,8 @@ const RegValue *findValue(const RegistryState &state, const std::string &name) {
     return key ? key->find(name) : nullptr;
 }
 
-void record(RegistryState &state, Change change) {
-    applyChange(change, state.doc.edit());
-    state.pending.push_back(std::move(change));
-}
+// The document takes the change when a read needs it (see applyPendingFor).
+void record(RegistryState &state, Change change) { state.pending.push_back(std::move(change)); }
 
 } // namespace
 
@@ -94,14 +105,23 @@ void Registry::setRootKey(RootKey root) {
 
 bool Registry::keyExists(const std::string &key) {
     syncWithFile(path_, *state_);
-    return isStorableKeyName(key) && state_->doc.get().exists(fullPath(root_, key));
+    if (!isStorableKeyName(key))
+        return false;
+    return keyThere(*state_, fullPath(root_, key));
 }
 
 void Registry::createKey(const std::string &key) {
     if (!isStorableKeyName(key))
         throw unstorableKey(key);
+    KeyPath path = fullPath(root_, key);
+    if (state_->deferred) {
+        // Made again if it exists, which changes nothing: a save that only writes need not
+        // read the store on the caller's thread.
+        record(*state_, Change{Change::Kind::CreateKey, std::move(path), {}, {}});
+        return;
+    }
     syncWithFile(path_, *state_);
-    if (KeyPath path = fullPath(root_, key); !state_->doc.get().exists(path))
+    if (!keyThere(*state_, path))
         record(*state_, Change{Change::Kind::CreateKey, std::move(path), {}, {}});
     commitPending(path_, *state_);
 }
@@ -113,9 +133,14 @@ bool Registry::openKey(const std::string &key, bool canCreate) {
             throw unstorableKey(key);
         return false;
     }
-    syncWithFile(path_, *state_);
     KeyPath path = fullPath(root_, key);
-    if (!state_->doc.get().exists(path)) {
+    if (canCreate && state_->deferred) {
+        record(*state_, Change{Change::Kind::CreateKey, path, {}, {}}); // as createKey
+        state_->openKey = std::move(path);
+        return true;
+    }
+    syncWithFile(path_, *state_);
+    if (!keyThere(*state_, path)) {
         if (!canCreate)
             return false;
         record(*state_, Change{Change::Kind::CreateKey, path, {}, {}});
@@ -128,15 +153,17 @@ bool Registry::openKey(const std::string &key, bool canCreate) {
 bool Registry::hasOpenKey() const { return state_->openKey.has_value(); }
 
 std::string Registry::readString(const std::string &name) {
+    readyToRead(path_, *state_, &name);
     const RegValue *value = findValue(*state_, name);
-    return value && value->isString ? value->data : std::string();
+    return value && value->isString() ? std::string(value->data()) : std::string();
 }
 
 ValueKind Registry::valueKind(const std::string &name) {
+    readyToRead(path_, *state_, &name);
     const RegValue *value = findValue(*state_, name);
     if (!value)
         return ValueKind::Missing;
-    return value->isString ? ValueKind::String : ValueKind::Other;
+    return value->isString() ? ValueKind::String : ValueKind::Other;
 }
 
 void Registry::writeString(const std::string &name, const std::string &value) {
@@ -147,15 +174,17 @@ void Registry::writeString(const std::string &name, const std::string &value) {
 
 std::vector<std::string> Registry::valueNames() {
     std::vector<std::string> names;
+    readyToRead(path_, *state_, nullptr);
     if (const RegKey *key = state_->openKey ? state_->doc.get().find(*state_->openKey) : nullptr) {
-        names.reserve(key->values.size());
-        for (const RegValue &value : key->values)
-            names.push_back(value.name);
+        names.reserve(key->values().size());
+        for (const RegValue &value : key->values())
+            names.emplace_back(value.name());
     }
     return names;
 }
 
 bool Registry::deleteValue(const std::string &name) {
+    readyToRead(path_, *state_, &name);
     if (!findValue(*state_, name))
         return false;
     record(*state_, Change{Change::Kind::Delete, *state_->openKey, name, {}});
@@ -181,17 +210,22 @@ void Registry::commit() {
     commitPending(path_, *state_);
 }
 
-bool Registry::commitIfFree() {
-    state_->deferred = false;
-    try {
-        commitPending(path_, *state_, std::chrono::milliseconds(0), true);
-        return true;
-    } catch (const StoreBusy &) {
-        return false;
+std::unique_ptr<RegistryState> Registry::handOver() {
+    auto out = std::make_unique<RegistryState>();
+    out->pending = std::move(state_->pending);
+    out->problems = std::move(state_->problems);
+    // A document no file holds (what parsed of one set aside, or none) goes with the changes.
+    // One read from the file is not held here any longer: the writer takes it as the file
+    // has it, and a document held by two would be copied to be changed.
+    if (state_->synced && !state_->content && !state_->fileUnusable) {
+        out->doc = state_->doc;
+        out->applied = state_->applied;
+        out->identity = state_->identity;
+        out->synced = true;
     }
+    *state_ = RegistryState{};
+    return out;
 }
-
-std::vector<Change> Registry::takePending() { return std::exchange(state_->pending, {}); }
 
 std::vector<std::string> Registry::takeProblems() {
     syncWithFile(path_, *state_);

@@ -86,10 +86,10 @@ public:
     void deferCommits();
     void commit();
 
-    // For the save queue: commits the deferred changes without waiting for another writer.
-    // False when one holds the lock: the changes are then kept, to be taken by takePending().
-    bool commitIfFree();
-    std::vector<detail::Change> takePending();
+    // For the save queue, which commits on a thread of its own: the deferred changes (with
+    // the document they apply to when no file holds it), no longer this object's to commit.
+    // The object starts afresh: a later read reads the store again.
+    std::unique_ptr<detail::RegistryState> handOver();
 
     // Notices that did not stop the operation (a corrupt file set aside), each naming the
     // file and, where known, the line. Cleared by reading them.

@@ -1,10 +1,13 @@
 #include "platform/registry/RegistryState.h"
 
+#include "platform/registry/KeyNames.h"
 #include "platform/registry/PosixFiles.h"
 #include "platform/registry/RegFormat.h"
 #include "platform/registry/Registry.h"
 #include "platform/registry/StoreLock.h"
 #include "platform/registry/StorePath.h"
+
+#include <optional>
 
 #include <mutex>
 #include <utility>
@@ -17,7 +20,7 @@ void applyChange(const Change &change, RegDocument &doc) {
         doc.ensure(change.key);
         break;
     case Change::Kind::Write:
-        doc.ensure(change.key).set(RegValue{change.name, true, change.value, {}});
+        doc.ensure(change.key).set(change.name, true, change.value);
         break;
     case Change::Kind::Delete:
         if (RegKey *key = doc.find(change.key))
@@ -28,6 +31,44 @@ void applyChange(const Change &change, RegDocument &doc) {
             key->eraseContaining(change.name);
         break;
     }
+}
+
+void applyPending(RegistryState &state) {
+    for (; state.applied < state.pending.size(); ++state.applied)
+        applyChange(state.pending[state.applied], state.doc.edit());
+}
+
+void applyPendingFor(RegistryState &state, const KeyPath &key, const std::string *name) {
+    if (state.applied == state.pending.size())
+        return;
+    const std::string folded = foldCase(joinKeyPath(key));
+    const std::string foldedName = name ? foldCase(*name) : std::string();
+    for (std::size_t i = state.applied; i < state.pending.size(); ++i) {
+        const Change &change = state.pending[i];
+        // Making a key changes none of its values.
+        if (change.kind == Change::Kind::CreateKey || foldCase(joinKeyPath(change.key)) != folded)
+            continue;
+        if (!name || change.kind == Change::Kind::DeleteContaining ||
+            foldCase(change.name) == foldedName) {
+            applyPending(state);
+            return;
+        }
+    }
+}
+
+bool pendingMakes(const RegistryState &state, const KeyPath &key) {
+    // A key is made by creating it, by writing a value into it, or by either below it.
+    const std::string folded = foldCase(joinKeyPath(key));
+    for (std::size_t i = state.applied; i < state.pending.size(); ++i) {
+        const Change &change = state.pending[i];
+        if (change.kind != Change::Kind::CreateKey && change.kind != Change::Kind::Write)
+            continue;
+        const std::string changed = foldCase(joinKeyPath(change.key));
+        if (changed == folded || (changed.size() > folded.size() && changed.starts_with(folded) &&
+                                  changed[folded.size()] == '\\'))
+            return true;
+    }
+    return false;
 }
 
 void ContentStamper::add(std::string_view bytes) {
@@ -103,6 +144,26 @@ void remember(const std::string &file, const FileIdentity &identity, const Conte
     last.doc = doc.share();
 }
 
+// The content a document stands for while its commit is being written: no file's. Readers
+// take such a document (the store as this process is making it); writers never do.
+constexpr ContentStamp kBeingWritten{~std::size_t{0}, 0, 0};
+
+// While it is written, the document of a commit serves the readers of the file it replaces:
+// the one they would take otherwise was changed into it, and reading the file again would
+// take seconds and its size in memory a second time for a store near the cap.
+void rememberWhileWritten(const std::string &file, const std::optional<FileIdentity> &identity,
+                          const SharedDocument &doc) {
+    if (identity)
+        remember(file, *identity, kBeingWritten, doc);
+}
+
+void forgetIfWritten(const std::string &file, const SharedDocument &doc) {
+    LastDocument &last = lastDocument();
+    std::lock_guard lock(last.mutex);
+    if (last.file == file && last.doc == doc.share() && last.content == kBeingWritten)
+        last.doc.reset();
+}
+
 constexpr const char *kLeftAlone =
     " It is left as it is: the settings start on their defaults and nothing is saved there.";
 
@@ -164,21 +225,35 @@ public:
         // A file replaced while it was being set aside is read again: the lock holder would
         // otherwise write over the replacement.
         for (int attempt = 1;; ++attempt) {
-            StoreSnapshot snap = readStore(file_);
+            // The file is parsed as it is read: its bytes are never held beside the document.
+            // The document it replaces goes when the first piece comes, so that a store near
+            // the cap is never held twice.
+            ContentStamper stamper;
+            std::optional<RegTextParser> parser;
+            StoreSnapshot snap =
+                readStore(file_, [this, &stamper, &parser](std::string_view piece) {
+                    if (!parser) {
+                        startEmpty(state_.identity);
+                        forgetLast(file_);
+                        parser.emplace();
+                    }
+                    stamper.add(piece);
+                    parser->add(piece);
+                });
+            const std::optional<ContentStamp> stamp = snap.state == StoreSnapshot::State::Read
+                                                          ? std::optional(stamper.stamp())
+                                                          : std::nullopt;
             // A writer compares the content itself: timestamps are coarse and inode numbers
             // are reused, so another writer's commit could otherwise pass unnoticed and be lost.
-            // (Only at first: a failed attempt has emptied state.doc.)
-            const std::optional<ContentStamp> stamp = snap.state == StoreSnapshot::State::Read
-                                                          ? std::optional(stampOf(snap.bytes))
-                                                          : std::nullopt;
-            if (attempt == 1 && holdsLock_ && state_.synced && !state_.fileUnusable &&
+            // (Only while the document is still the one it had.)
+            if (attempt == 1 && !parser && holdsLock_ && state_.synced && !state_.fileUnusable &&
                 sameContent(snap, stamp)) {
                 state_.identity = snap.identity;
                 return;
             }
-            if (stamp && snap.identity && takeLast(*snap.identity, &*stamp))
-                return;
-            if (load(snap, stamp))
+            ParseResult parsed = parser ? parser->finish() : ParseResult{};
+            parser.reset();
+            if (load(snap, stamp, std::move(parsed)))
                 break;
             if (attempt == 3) {
                 if (holdsLock_)
@@ -205,7 +280,7 @@ private:
         }
         state_.identity = identity;
         state_.fileUnusable = false;
-        finish(); // replaying changes may copy the document, which asks for the lock again
+        finish();
         return true;
     }
 
@@ -216,32 +291,28 @@ private:
         state_.content.reset();
     }
 
+    // The document is the file's now: the pending changes go in when they are needed.
     void finish() {
-        for (const Change &change : state_.pending)
-            applyChange(change, state_.doc.edit());
+        state_.applied = 0;
         state_.synced = true;
     }
 
-    // Makes state.doc the snapshot's content. False when the file was replaced while it was
-    // being set aside.
-    bool load(StoreSnapshot &snap, const std::optional<ContentStamp> &stamp) {
+    // Makes state.doc the snapshot's content, parsed as it was read. False when the file was
+    // replaced while it was being set aside.
+    bool load(const StoreSnapshot &snap, const std::optional<ContentStamp> &stamp,
+              ParseResult parsed) {
         startEmpty(snap.identity);
         forgetLast(file_);
         switch (snap.state) {
         case StoreSnapshot::State::Missing:
             break;
         case StoreSnapshot::State::Read:
-            if (ParseResult parsed = parseRegText(snap.bytes); !parsed.error) {
-                // The bytes are done with: not held beside the document from here on.
-                std::string().swap(snap.bytes);
-                state_.doc =
-                    SharedDocument(std::make_shared<RegDocument>(std::move(parsed.document)));
+            state_.doc = SharedDocument(std::make_shared<RegDocument>(std::move(parsed.document)));
+            if (!parsed.error) {
                 state_.content = stamp;
                 remember(file_, *snap.identity, *state_.content, state_.doc);
             } else {
                 // What parsed before the bad line is used; the file itself is kept whole.
-                state_.doc =
-                    SharedDocument(std::make_shared<RegDocument>(std::move(parsed.document)));
                 return setAside(snap, *parsed.error);
             }
             break;
@@ -315,6 +386,7 @@ private:
 // tells the cause; the read need not tell it again.
 void dropPending(const std::string &path, RegistryState &state, const std::string &cause) {
     state.pending.clear();
+    state.applied = 0;
     state.synced = false;
     state.reportedUnusable = cause;
     Sync(path, resolveStorePath(path), state, false).run();
@@ -342,6 +414,8 @@ void commitPending(const std::string &path, RegistryState &state,
         makeParentDirectories(file);
         StoreLock lock(file, lockWait);
         Sync(path, target, state, true).run();
+        applyPending(state);
+        rememberWhileWritten(file, state.identity, state.doc);
         // The text is made twice rather than held whole: once for its stamp and, when it
         // differs from the file's, once more straight into the new file.
         const RegDocument &doc = state.doc.get();
@@ -351,6 +425,8 @@ void commitPending(const std::string &path, RegistryState &state,
         if (state.content == written) {
             // A save of what is stored already (the usual full save): no rewrite.
             syncStore(file);
+            if (state.identity)
+                remember(file, *state.identity, written, state.doc);
         } else {
             // After the sync, identity is that of the file now in place, if there is one.
             state.identity = replaceStore(
@@ -359,6 +435,7 @@ void commitPending(const std::string &path, RegistryState &state,
             remember(file, *state.identity, written, state.doc);
         }
         state.pending.clear();
+        state.applied = 0;
     } catch (const StoreBusy &e) {
         // Nothing was read or written yet: the changes can wait for the next try.
         if (keepWhenBusy)
@@ -366,6 +443,7 @@ void commitPending(const std::string &path, RegistryState &state,
         dropPending(path, state, e.what());
         throw;
     } catch (const RegistryError &e) {
+        forgetIfWritten(file, state.doc);
         dropPending(path, state, e.what());
         throw;
     }

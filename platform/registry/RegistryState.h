@@ -30,6 +30,16 @@ struct Change {
 
 void applyChange(const Change &change, RegDocument &doc);
 
+struct RegistryState;
+
+// Puts the pending changes not in state.doc yet into it.
+void applyPending(RegistryState &state);
+// The same, only if one of them changes what a read of key's value name (or, without a name,
+// of the key's list of values) would see.
+void applyPendingFor(RegistryState &state, const KeyPath &key, const std::string *name);
+// Whether a pending change not in state.doc yet makes key exist.
+bool pendingMakes(const RegistryState &state, const KeyPath &key);
+
 // What identifies a file's bytes without keeping them: a store may be tens of megabytes.
 struct ContentStamp {
     std::size_t size = 0;
@@ -68,8 +78,11 @@ private:
 };
 
 struct RegistryState {
-    SharedDocument doc;          // the file as last read or written, plus `pending`
+    SharedDocument doc;          // the file as last read or written, plus `applied` of `pending`
     std::vector<Change> pending; // not yet committed
+    // How many of pending doc holds. The others are put in only when a read needs them or
+    // the commit is made: a save that only writes never copies or holds a document.
+    std::size_t applied = 0;
     bool synced = false;
     std::optional<FileIdentity> identity; // of the file `doc` came from; none: no file
     bool fileUnusable = false;            // the file could not be read and is still in place

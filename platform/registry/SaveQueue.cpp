@@ -37,6 +37,9 @@ SaveQueue &SaveQueue::shared() {
 }
 
 SaveQueue::~SaveQueue() {
+    // Saves handed over just before the end are still written; one waiting for another
+    // program's lock is given up once its deadline has passed.
+    waitIdle(deadline_);
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -48,44 +51,34 @@ SaveQueue::~SaveQueue() {
 
 SaveQueue::Ticket SaveQueue::commit(Registry &reg, WhenBusy whenBusy, std::string chain,
                                     Done done) {
-    bool queued;
-    Ticket ticket;
-    {
-        std::lock_guard lock(mutex_);
-        queued = !queue_.empty() || inFlight_ > 0;
-        ticket = ++lastTicket_;
-    }
-    if (!queued) {
-        // The usual case: nobody else is writing, and this commit is quick.
-        try {
-            if (reg.commitIfFree()) {
-                if (done)
-                    done(outcome(SaveOutcome::State::Saved, {}, reg.takeProblems()));
-                return ticket;
-            }
-        } catch (const RegistryError &e) {
-            if (done)
-                done(outcome(SaveOutcome::State::Refused, e.what(), reg.takeProblems()));
-            return ticket;
-        }
-    }
+    // Never made on the caller's thread: writing and syncing a store near the size cap takes
+    // most of a second, and the caller is the window.
+    std::shared_ptr<detail::RegistryState> state = reg.handOver();
+    std::vector<std::string> problems = std::exchange(state->problems, {});
     Job job{reg.path(),
-            reg.takePending(),
+            std::move(state),
             whenBusy,
             std::move(chain),
             std::chrono::steady_clock::now() + deadline_,
             false,
             std::move(done),
-            reg.takeProblems(),
-            ticket};
+            std::move(problems),
+            0};
+    Ticket ticket;
     {
         std::lock_guard lock(mutex_);
+        ticket = job.ticket = ++lastTicket_;
         queue_.push_back(std::move(job));
         if (!writer_.joinable())
             writer_ = std::thread([this] { run(); });
     }
     wake_.notify_all();
     return ticket;
+}
+
+bool SaveQueue::waitIdle(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_for(lock, limit, [this] { return queue_.empty() && !working_; });
 }
 
 void SaveQueue::withdraw(const std::set<Ticket> &tickets) {
@@ -95,9 +88,7 @@ void SaveQueue::withdraw(const std::set<Ticket> &tickets) {
 }
 
 void SaveQueue::dropWithdrawn(std::vector<Job> &jobs) {
-    const std::size_t before = jobs.size();
     std::erase_if(jobs, [this](const Job &job) { return withdrawn_.contains(job.ticket); });
-    inFlight_ -= before - jobs.size();
     withdrawn_.clear();
 }
 
@@ -110,7 +101,6 @@ std::vector<SaveQueue::Job> SaveQueue::takeHead() {
         jobs.push_back(std::move(queue_.front()));
         queue_.pop_front();
     }
-    inFlight_ += jobs.size();
     return jobs;
 }
 
@@ -125,7 +115,6 @@ void SaveQueue::refuseExpired(std::vector<Job> &jobs, const std::string &error, 
                 refusedChains.insert(job.chain);
             calls.emplace_back(std::move(job.done), outcome(SaveOutcome::State::Refused, error,
                                                             std::move(job.problems)));
-            --inFlight_;
             continue;
         }
         if (job.whenBusy == WhenBusy::Wait && now >= job.due && !job.toldWaiting) {
@@ -153,6 +142,7 @@ void SaveQueue::run() {
         if (stopping_)
             return;
         std::vector<Job> jobs = takeHead();
+        working_ = true;
         Calls calls;
         while (!jobs.empty()) {
             dropWithdrawn(jobs);
@@ -163,16 +153,23 @@ void SaveQueue::run() {
                 std::vector<Job> more = takeHead();
                 std::move(more.begin(), more.end(), std::back_inserter(jobs));
             }
+            // The first save's object is the base, with what it read; the others' changes follow
+            // its own.
             const std::string path = jobs.front().path;
-            detail::RegistryState state;
-            for (const Job &job : jobs)
-                state.pending.insert(state.pending.end(), job.changes.begin(), job.changes.end());
+            detail::RegistryState &state = *jobs.front().state;
+            const std::size_t own = state.pending.size();
+            for (std::size_t i = 1; i < jobs.size(); ++i)
+                state.pending.insert(state.pending.end(), jobs[i].state->pending.begin(),
+                                     jobs[i].state->pending.end());
             lock.unlock();
             std::optional<SaveOutcome> result;
             try {
                 detail::commitPending(path, state, kTry, true);
                 result = outcome(SaveOutcome::State::Saved, {}, std::move(state.problems));
             } catch (const StoreBusy &e) {
+                // Left as it was: the next try merges the saves still waiting anew.
+                state.pending.erase(state.pending.begin() + static_cast<std::ptrdiff_t>(own),
+                                    state.pending.end());
                 lock.lock();
                 refuseExpired(jobs, e.what(), calls);
                 lock.unlock();
@@ -188,16 +185,15 @@ void SaveQueue::run() {
                     calls.emplace_back(std::move(job.done), std::move(told));
                     result->problems.clear();
                 }
-                lock.lock();
-                inFlight_ -= jobs.size();
                 jobs.clear();
-                lock.unlock();
             }
             call(calls);
             lock.lock();
             if (stopping_)
                 return;
         }
+        working_ = false;
+        idle_.notify_all();
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// Commits that must not keep their caller waiting for another writer of the store. A commit
-// goes through at once when the lock is free and nothing is queued before it; otherwise a
-// writer thread of its own waits for the lock and commits every queued save of the store, in
-// the order they came, as one commit (a later write of a value supersedes an earlier one, and
-// what other programs wrote meanwhile survives, as with every commit).
+// Commits that must not keep their caller waiting, neither for another writer of the store nor
+// for the writing itself. A writer thread of its own waits for the lock and commits every
+// queued save of the store, in the order they came, as one commit (a later write of a value
+// supersedes an earlier one, and what other programs wrote meanwhile survives, as with every
+// commit).
 #include "platform/registry/Registry.h"
 #include "platform/registry/StoreLock.h"
 
@@ -34,8 +34,8 @@ struct SaveOutcome {
 
 class SaveQueue {
 public:
-    // Called once for Saved or Refused, and before that at most once for Waiting. It may run
-    // on the writer thread, or on the caller's before commit() returns.
+    // Called once for Saved or Refused, and before that at most once for Waiting, on the
+    // writer thread.
     using Done = std::function<void(const SaveOutcome &)>;
 
     enum class WhenBusy {
@@ -47,7 +47,7 @@ public:
     static SaveQueue &shared();
 
     SaveQueue() = default;
-    ~SaveQueue(); // drops what is still queued
+    ~SaveQueue(); // waits up to the deadline for what is queued, then drops the rest
     SaveQueue(const SaveQueue &) = delete;
     SaveQueue &operator=(const SaveQueue &) = delete;
 
@@ -60,13 +60,19 @@ public:
     // Drops those saves that are still waiting, unsaved and untold (their owner is gone).
     void withdraw(const std::set<Ticket> &tickets);
 
+    // Waits until every save handed over so far has been committed or refused and its outcome
+    // handed to its Done, or until limit has passed. True when none is left.
+    bool waitIdle(std::chrono::milliseconds limit);
+
     // How long a save waits for the lock before Waiting or Refused.
     void setDeadline(std::chrono::milliseconds deadline) { deadline_ = deadline; }
 
 private:
     struct Job {
         std::string path;
-        std::vector<detail::Change> changes;
+        // What the registry object held: its changes, and the document it read, if it read one
+        // (which holds what survived of a file that was set aside).
+        std::shared_ptr<detail::RegistryState> state;
         WhenBusy whenBusy;
         std::string chain;
         std::chrono::steady_clock::time_point due;
@@ -84,8 +90,9 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
+    bool working_ = false; // the writer holds jobs, or is telling their outcomes
     std::deque<Job> queue_;
-    std::size_t inFlight_ = 0; // jobs the writer holds at the moment
     bool stopping_ = false;
     Ticket lastTicket_ = 0;
     std::set<Ticket> withdrawn_; // of the jobs the writer holds

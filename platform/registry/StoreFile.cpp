@@ -147,7 +147,10 @@ std::string refusalOf(const std::string &path) {
     return refusalFor(st);
 }
 
-StoreSnapshot readStore(const std::string &path) {
+StoreSnapshot readStore(const std::string &path) { return readStore(path, nullptr); }
+
+StoreSnapshot readStore(const std::string &path,
+                        const std::function<void(std::string_view)> &piece) {
     StoreSnapshot snap;
     struct stat st;
     // Look before opening: opening a FIFO waits for a writer, and opening a device can act
@@ -180,29 +183,49 @@ StoreSnapshot readStore(const std::string &path) {
         return snap;
     } else {
         snap.identity = identityOf(st);
-        // One byte more for the read that finds the end: reading past the room reserved would
-        // move the whole file to a buffer of twice its size.
-        snap.bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
         // One byte beyond the limit tells a file that grew while it was read.
         const std::size_t limit = static_cast<std::size_t>(kMaxStoreSize) + 1;
-        while (snap.bytes.size() < limit) {
-            const std::size_t old = snap.bytes.size();
-            const std::size_t room = std::max<std::size_t>(snap.bytes.capacity() - old, 1);
-            const std::size_t chunk = std::min({limit - old, std::size_t{1} << 20, room});
-            snap.bytes.resize(old + chunk);
-            const ssize_t n = ::read(fd, snap.bytes.data() + old, chunk);
-            const int readError = n < 0 ? errno : 0;
-            snap.bytes.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
-            if (readError == EINTR)
-                continue;
-            if (readError != 0) {
-                error = readError;
-                break;
+        std::size_t total = 0;
+        if (piece) {
+            std::string buffer(std::size_t{1} << 20, '\0');
+            while (total < limit) {
+                const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    error = errno;
+                    break;
+                }
+                if (n == 0)
+                    break;
+                total += static_cast<std::size_t>(n);
+                if (total < limit)
+                    piece(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
             }
-            if (n == 0)
-                break;
+        } else {
+            // One byte more for the read that finds the end: reading past the room reserved
+            // would move the whole file to a buffer of twice its size.
+            snap.bytes.reserve(static_cast<std::size_t>(st.st_size) + 1);
+            while (snap.bytes.size() < limit) {
+                const std::size_t old = snap.bytes.size();
+                const std::size_t room = std::max<std::size_t>(snap.bytes.capacity() - old, 1);
+                const std::size_t chunk = std::min({limit - old, std::size_t{1} << 20, room});
+                snap.bytes.resize(old + chunk);
+                const ssize_t n = ::read(fd, snap.bytes.data() + old, chunk);
+                const int readError = n < 0 ? errno : 0;
+                snap.bytes.resize(old + static_cast<std::size_t>(std::max<ssize_t>(n, 0)));
+                if (readError == EINTR)
+                    continue;
+                if (readError != 0) {
+                    error = readError;
+                    break;
+                }
+                if (n == 0)
+                    break;
+            }
+            total = snap.bytes.size();
         }
-        if (error == 0 && snap.bytes.size() >= limit) {
+        if (error == 0 && total >= limit) {
             ::close(fd);
             snap.bytes.clear();
             snap.bytes.shrink_to_fit();

@@ -48,6 +48,10 @@ std::optional<FileIdentity> statStore(const std::string &path);
 
 // Never blocks: a FIFO or device is refused after a look, without being opened.
 StoreSnapshot readStore(const std::string &path);
+// The same, handing the bytes to piece as they are read instead of keeping them: bytes stays
+// empty. Pieces already handed on are void unless the state is Read.
+StoreSnapshot readStore(const std::string &path,
+                        const std::function<void(std::string_view)> &piece);
 
 // Reads a plain file of a size that may be read, handing its bytes to piece as they come
 // without holding them, for a writer that only needs to know whether the file is as it was.

@@ -39,9 +39,11 @@ std::string RegistryLetterStore::valueName(char letter) {
     return std::string("\\DosDevices\\") + letter + ":";
 }
 
-long long RegistryLetterStore::fileStamp() const {
+long long RegistryLetterStore::fileStamp() const { return stampOf(path_); }
+
+long long RegistryLetterStore::stampOf(const std::string &path) {
     struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0)
+    if (::stat(path.c_str(), &st) != 0)
         return -2;
     return (static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec) ^
            (static_cast<long long>(st.st_size) << 40) ^ static_cast<long long>(st.st_ino);
@@ -52,6 +54,12 @@ std::optional<LetterTable> RegistryLetterStore::loadIfChanged() {
     if (stamp == stamp_)
         return std::nullopt;
     stamp_ = stamp;
+    {
+        // The file as our own save left it is no edit to pick up.
+        std::lock_guard lock(told_->mutex);
+        if (stamp == told_->written)
+            return std::nullopt;
+    }
     LetterTable table{};
     try {
         Registry reg(path_);
@@ -110,11 +118,18 @@ void RegistryLetterStore::save(const LetterTable &table) {
         // until it is free.
         registry::SaveQueue::shared().commit(
             reg, registry::SaveQueue::WhenBusy::Wait, {},
-            [told = told_](const registry::SaveOutcome &outcome) { note(*told, outcome); });
+            [told = told_, path = path_](const registry::SaveOutcome &outcome) {
+                note(*told, outcome);
+                if (outcome.state == registry::SaveOutcome::State::Saved) {
+                    const long long written = stampOf(path);
+                    std::lock_guard lock(told->mutex);
+                    told->written = written;
+                }
+            });
     } catch (const RegistryError &e) {
         note(*told_, registry::SaveOutcome{registry::SaveOutcome::State::Refused, e.what(), {}});
     }
-    stamp_ = fileStamp(); // our own write is no edit to pick up
+    stamp_ = fileStamp(); // nor is the file as it stood before our write
 }
 
 std::vector<std::string> RegistryLetterStore::takeProblems() {

@@ -35,6 +35,7 @@ public:
 
 private:
     long long fileStamp() const;
+    static long long stampOf(const std::string &path);
 
     std::string path_;
     long long stamp_ = -3; // mtime and size of the file as last read or written; -3 never
@@ -43,6 +44,7 @@ private:
         std::mutex mutex;
         std::vector<std::string> problems;
         std::string lastSaveError; // "" after a save that worked
+        long long written = -3;    // the file's stamp once our last save was written
     };
     std::shared_ptr<Told> told_ = std::make_shared<Told>();
 };

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "platform/widgets/QtDialogs.h"
 #include "tests/support/FakeVolumes.h"
+#include "tests/support/SettledSaves.h"
 #include "window/MainMenu.h"
 #include "window/Transparency.h"
 
@@ -32,6 +33,7 @@ protected:
 
     // Real dialogs unless the test hands in none.
     std::unique_ptr<TForm1> start() {
+        test::settleSaves();
         auto volumes = std::make_unique<testing::FakeVolumes>();
         volumes->drives['C'] = testing::FakeDrive{};
         fake = volumes.get();
@@ -39,6 +41,7 @@ protected:
     }
 
     QByteArray storeBytes() const {
+        test::settleSaves();
         QFile f(storePath);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
     }

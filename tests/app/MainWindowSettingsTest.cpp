@@ -8,6 +8,7 @@
 #include "settings/SettingsStore.h"
 #include "tests/support/FakeVolumes.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/SettledSaves.h"
 #include "window/MainMenu.h"
 #include "window/Transparency.h"
 
@@ -32,6 +33,7 @@ protected:
     }
 
     std::unique_ptr<TForm1> start() {
+        test::settleSaves();
         auto volumes = std::make_unique<testing::FakeVolumes>();
         volumes->drives['C'] = testing::FakeDrive{};
         auto dialogs = std::make_unique<test::RecordingDialogs>();
@@ -41,6 +43,7 @@ protected:
     }
 
     std::string stored(const char *name) const {
+        test::settleSaves();
         registry::Registry reg(storePath.toStdString());
         if (!reg.openKey(layout::MainKey, false))
             return "<no key>";
@@ -119,6 +122,7 @@ TEST_F(MainWindowSettings, StartsWithoutWriteAccessAndSavesNothing) {
     useStore(blocker + "/registry.reg");
 
     auto form = start();
+    test::settleSaves();
     ASSERT_EQ(recorded->errors.size(), 1);
     EXPECT_TRUE(recorded->errors[0].contains(storePath)) << recorded->errors[0].toStdString();
     EXPECT_FALSE(form->settings().canSave());

@@ -6,6 +6,7 @@
 #include "settings/SetupPanel.h"
 #include "tests/support/FakeVolumes.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/SettledSaves.h"
 #include "window/MainMenu.h"
 #include "window/Transparency.h"
 
@@ -38,6 +39,7 @@ protected:
     }
 
     std::unique_ptr<TForm1> start() {
+        test::settleSaves();
         auto volumes = std::make_unique<testing::FakeVolumes>();
         volumes->drives['C'] = testing::FakeDrive{};
         volumes->drives['E'].space = volumes::FreeSpace{2048, 8192};

@@ -715,7 +715,7 @@ scale2 | scale2_screen)
     source "$here/scale2.sh"
     if [[ "$check" == scale2 ]]; then check_scale2 all; else check_scale2 screen; fi
     ;;
-ping_hang | folder_hang | startup_hang | probe_killed | probe_stopped | probe_garbage | no_display_xcb | ping_held_lock)
+ping_hang | folder_hang | startup_hang | probe_killed | probe_stopped | probe_garbage | no_display_xcb | ping_held_lock | ping_big_save)
     # shellcheck source=never_stall.sh
     source "$here/never_stall.sh"
     "check_$check"

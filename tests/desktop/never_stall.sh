@@ -301,3 +301,70 @@ check_ping_held_lock() {
     ((worst <= 150)) || fail "a ping waited $worst ms while Exit met the held lock"
     note "worst ping answer: $setup ms closing Setup, $worst ms at Exit; told after $told ms; at Exit the window went after $gone ms, the program ended after $ended ms"
 }
+
+# A store of 560,000 favourites, near the size cap, as the program writes it: each save of it
+# takes the better part of a second to write and sync.
+big_store() {
+    python3 - "$DRAVIK_REGISTRY" <<'PY'
+import sys
+main = "HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik"
+with open(sys.argv[1], "w", newline="") as f:
+    f.write('Windows Registry Editor Version 5.00\r\n\r\n[%s]\r\n"Trans"="1"\r\n\r\n' % main)
+    for c in range(ord("C"), ord("Z") + 1):
+        f.write('[%s\\%s]\r\n"Label"=""\r\n' % (main, chr(c)))
+        if c == ord("C"):
+            for i in range(560000):
+                f.write('"Link%d"="/srv/favourites/projects/folder-%07d/with/a/longer/path/down/to/%07d"\r\n'
+                        % (i + 1, i, i))
+        f.write("\r\n")
+PY
+}
+store_inode() { stat -c %i "$DRAVIK_REGISTRY" 2>/dev/null; }
+
+# With the lock free, saving a store near the size cap (closing Setup, then Exit) leaves every
+# ping of the window answered within 150 ms, and both saves reach the file.
+check_ping_big_save() {
+    [[ -x "${DRAVIK_PING_WATCH:-}" ]] || { echo "SKIP: ping_watch is not built" >&2; exit $SKIP; }
+    require_tools python3 stat
+    start_session
+    expected_corner
+    big_store
+    start_gadget
+    wait_until 10 find_main_window || fail "no window of the gadget's size"
+    wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
+    sleep 1.5
+    resting_windows=$(gadget_windows)
+    local before
+    before=$(store_inode)
+
+    pick_from_main_menu 3 "Setup"
+    wait_until 5 setup_open || fail "the Setup panel did not open"
+    ping_for 5
+    sleep 0.3
+    # "hide setup >>>" saves, with the window now opaque.
+    xdotool mousemove $((ex + 9 + 4 + 115)) $((ey + 7 + 4 + 283)) click 1
+    wait_until 5 panel_closed || fail "the Setup panel did not close by its button"
+    wait_until 10 bash -c "[[ \$(stat -c %i '$DRAVIK_REGISTRY') != $before ]]" ||
+        fail "closing Setup saved nothing"
+    grep -q '^"Trans"="0"' "$DRAVIK_REGISTRY" || fail "the save did not store the opaque window"
+    ping_result
+    local setup=$worst
+    ((setup <= 150)) || fail "a ping waited $setup ms while a store near the cap was saved"
+
+    # Half transparent again, which only the next full save stores: Exit's (the window goes
+    # first), after which the program ends.
+    pick_from_main_menu 7 "50% trans..."
+    before=$(store_inode)
+    ping_for 5
+    pick_from_main_menu 1 "Exit"
+    local exited=$(now_ms)
+    wait_until 2 bash -c "! xwininfo -id $gadget_win 2>/dev/null | grep -q IsViewable" || fail "the window stayed on the screen at Exit"
+    wait_until 8 bash -c "! kill -0 $gadget_pid 2>/dev/null" || fail "Exit did not end the program"
+    local ended=$(($(now_ms) - exited))
+    ping_result
+    ((worst <= 150)) || fail "a ping waited $worst ms while Exit saved a store near the cap"
+    [[ "$(store_inode)" != "$before" ]] && grep -q '^"Trans"="1"' "$DRAVIK_REGISTRY" ||
+        fail "Exit did not save"
+    ((ended <= 2500)) || fail "Exit took $ended ms"
+    note "worst ping answer: $setup ms closing Setup, $worst ms at Exit, which ended after $ended ms"
+}

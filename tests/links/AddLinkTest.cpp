@@ -253,6 +253,7 @@ TEST_F(AddLink, ARefusedStoreWriteIsToldOnceAndUndone) {
     const QString before = storeBytes();
     const QStringList namesBefore = names('C');
     addFavorite('C', root('C') + "/Documents");
+    test::settleSaves();
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains(storePath)) << dialogs->errors[0].toStdString();
     EXPECT_EQ(captions('C'), QStringList({a}) + Commands);

@@ -132,6 +132,7 @@ TEST_F(LabelEditing, ARefusedStoreWriteIsToldOnceAndKeptForTheNextSave) {
     const QString before = storeBytes();
     typeLabel('D', "Offline");
     QTest::keyClick(editor('D'), Qt::Key_Return);
+    test::settleSaves();
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains("drive D")) << dialogs->errors[0].toStdString();
     EXPECT_EQ(storeBytes(), before);

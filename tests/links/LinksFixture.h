@@ -22,6 +22,7 @@
 #include "tests/support/FakeVolumes.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/SettledSaves.h"
 #include "window/MainMenu.h"
 
 #include <QApplication>
@@ -110,6 +111,7 @@ protected:
 
     // Drive C: and D: present, each mounted on a folder of its own with a few subfolders.
     void start() {
+        test::settleSaves();
         auto v = std::make_unique<MountedVolumes>();
         v->drives['C'] = testing::FakeDrive{};
         v->drives['D'] = testing::FakeDrive{};
@@ -157,6 +159,7 @@ protected:
     }
     // The values of a drive's subkey as the file holds them now, in their order.
     StoredValues stored(char letter) const {
+        test::settleSaves();
         registry::Registry reg(storePath.toStdString());
         StoredValues values;
         if (reg.openKey(layout::driveKey(slotOf(letter)), false))
@@ -172,11 +175,13 @@ protected:
         return links;
     }
     QString storeBytes() const {
+        test::settleSaves();
         QFile f(storePath);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
     // From now on the store's folder refuses every write (root only).
     bool refuseWrites() {
+        test::settleSaves(); // what came before was written
         readOnly = makeReadOnly(storeDir.path());
         return readOnly;
     }

@@ -115,6 +115,7 @@ TEST_F(RemoveLink, ARefusedStoreWriteIsToldOnceAndUndone) {
     const QString before = storeBytes();
     const QStringList namesBefore = names('E');
     removeRow('E', 1);
+    test::settleSaves();
     ASSERT_EQ(dialogs->errors.size(), 1);
     EXPECT_TRUE(dialogs->errors[0].contains("drive E")) << dialogs->errors[0].toStdString();
     EXPECT_EQ(listRows(), QStringList({"/srv/c", "/srv/b", "/srv/a"}));

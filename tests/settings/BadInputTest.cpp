@@ -26,6 +26,7 @@ TEST(BadInput, WrongTypesReadAsMissingAndSurviveASave) {
                "\"Link3\"=\"/data/three\"\r\n");
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     EXPECT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     EXPECT_EQ(p.model.settings.FreeColor, clFuchsia);
     EXPECT_EQ(p.model.settings.UsedColor, clRed);
@@ -36,6 +37,7 @@ TEST(BadInput, WrongTypesReadAsMissingAndSurviveASave) {
     EXPECT_EQ(p.model.links(3), (FolderLinks{"/data/one", "/data/three"}));
 
     p.store.regist();
+    test::settleSaves();
     ASSERT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     EXPECT_EQ(file.getMain("Unrelated"), "keep me");
     EXPECT_EQ(file.getMain("Color1"), "16711935");
@@ -52,6 +54,7 @@ TEST(BadInput, MissingKeysAreCreatedAndPresentValuesUsed) {
     file.write(Header + MainSection + "\"TypeFormat\"=\"2\"\r\n\"LabelType\"=\"2\"\r\n");
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     EXPECT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     EXPECT_EQ(p.panel.Panel15()->caption(), "Kbyt");
     EXPECT_EQ(p.model.settings.LabelMode, 2);
@@ -67,6 +70,7 @@ TEST(BadInput, OnlyADriveKeyWithoutItsParents) {
     file.write(Header + driveSection('Z') + "\"Label\"=\"Last\"\r\n\"Link1\"=\"/z\"\r\n");
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     EXPECT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     EXPECT_EQ(p.model.label(24), "Last");
     EXPECT_EQ(p.model.links(24), FolderLinks{"/z"});
@@ -82,6 +86,7 @@ TEST(BadInput, OutOfRangeNumbersTakeTheirDefaults) {
     file.putMain("ShowSize", "-1");
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     EXPECT_TRUE(p.dialogs.errors.isEmpty());
     EXPECT_EQ(p.model.settings.SizeUnit, 1);
     EXPECT_EQ(p.panel.Panel15()->caption(), "byte");
@@ -109,6 +114,7 @@ TEST_P(UnreadableStore, IsSetAsideReportedOnceAndTheProgramStarts) {
     file.write(original);
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
 
     ASSERT_EQ(p.dialogs.errors.size(), 1) << p.dialogs.errors.join('\n').toStdString();
     EXPECT_TRUE(p.dialogs.errors[0].contains(file.path())) << p.dialogs.errors[0].toStdString();
@@ -126,6 +132,7 @@ TEST_P(UnreadableStore, IsSetAsideReportedOnceAndTheProgramStarts) {
 
     // Later saves work and do not report the old file again.
     p.store.regist();
+    test::settleSaves();
     EXPECT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_EQ(file.getMain("Color1"), std::to_string(GetParam().freeColor));
 }

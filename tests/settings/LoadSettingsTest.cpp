@@ -51,6 +51,7 @@ TEST(FirstStart, CreatesEveryKeyAndLoadsTheDefaults) {
     // Leftovers in memory must not survive the load.
     p.model.links(3) << QByteArray("/stale");
     p.store.LoadSettings();
+    test::settleSaves();
 
     EXPECT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     registry::Registry reg(file.stdPath());
@@ -69,8 +70,10 @@ TEST(FirstStart, SaveWritesTheRegistryLayoutAsText) {
     StoreFile file;
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     p.model.label(2) = QStringLiteral("Backup");
     p.store.regist();
+    test::settleSaves();
     ASSERT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
 
     const QString text = file.text();
@@ -127,6 +130,7 @@ TEST_P(StoredValue, LoadsAsItShould) {
     file.putMain(c.name, c.stored);
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     EXPECT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     c.check(p);
 }
@@ -271,6 +275,7 @@ TEST(DriveValues, LinksAreEveryValueNamedLinkInStoreOrder) {
     file.put(key, "Lnk4", "/srv/not-a-link");
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     EXPECT_EQ(p.model.label(2), "Data");
     EXPECT_EQ(p.model.links(2), (FolderLinks{"/srv/two", "/srv/three", "/srv/one", ""}));
     for (int slot = 1; slot <= DriveSlotCount; ++slot) {

@@ -90,6 +90,7 @@ TEST_P(ReadOnlyStore, NoStoreYetStartsOnDefaultsAndReportsOnce) {
     makeReadOnly();
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     ASSERT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_TRUE(p.dialogs.errors[0].contains(file_.path())) << p.dialogs.errors[0].toStdString();
     EXPECT_TRUE(p.dialogs.errors[0].contains(reason())) << p.dialogs.errors[0].toStdString();
@@ -102,7 +103,9 @@ TEST_P(ReadOnlyStore, NoStoreYetStartsOnDefaultsAndReportsOnce) {
     // Later saves try again, and meeting the same cause they do not nag.
     p.model.label(1) = QStringLiteral("System");
     p.store.regist();
+    test::settleSaves();
     p.store.SaveLinks(1, QStringLiteral("System"));
+    test::settleSaves();
     EXPECT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_FALSE(file_.exists());
 }
@@ -121,6 +124,7 @@ TEST_P(ReadOnlyStore, PartialStoreIsReadAndLeftAsItWas) {
 
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     ASSERT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_TRUE(p.dialogs.errors[0].contains(file_.path()));
     EXPECT_EQ(p.model.settings.FreeColor, clRed);
@@ -132,6 +136,7 @@ TEST_P(ReadOnlyStore, PartialStoreIsReadAndLeftAsItWas) {
 
     p.panel.Panel8()->setColor(clLime);
     p.store.regist();
+    test::settleSaves();
     EXPECT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_EQ(file_.bytes(), before);
 }
@@ -148,10 +153,12 @@ TEST_P(ReadOnlyStore, RefusedSaveIsReportedOnceAndMemoryKeepsItsValues) {
 
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     ASSERT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     p.panel.Panel8()->setColor(clRed);
     p.model.settings.FreeColor = clRed;
     p.store.regist();
+    test::settleSaves();
     ASSERT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_TRUE(p.dialogs.errors[0].contains(file_.path())) << p.dialogs.errors[0].toStdString();
     EXPECT_TRUE(p.dialogs.errors[0].contains(reason())) << p.dialogs.errors[0].toStdString();
@@ -161,7 +168,9 @@ TEST_P(ReadOnlyStore, RefusedSaveIsReportedOnceAndMemoryKeepsItsValues) {
 
     // The same cause again, on another save: tried, not told again.
     p.store.SaveLinks(3, QStringLiteral("Media"));
+    test::settleSaves();
     p.store.regist();
+    test::settleSaves();
     EXPECT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_EQ(file_.bytes(), before);
 }
@@ -176,6 +185,7 @@ TEST_P(ReadOnlyStore, UnreadableStoreIsLeftInPlaceAndTheProgramStartsOnDefaults)
 
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     ASSERT_EQ(p.dialogs.errors.size(), 1) << p.dialogs.errors.join('\n').toStdString();
     EXPECT_TRUE(p.dialogs.errors[0].contains(file_.path())) << p.dialogs.errors[0].toStdString();
     EXPECT_TRUE(p.dialogs.errors[0].contains(QStringLiteral("line 3")))
@@ -188,7 +198,9 @@ TEST_P(ReadOnlyStore, UnreadableStoreIsLeftInPlaceAndTheProgramStartsOnDefaults)
     EXPECT_EQ(p.timer1.interval(), 10000);
 
     p.store.regist();
+    test::settleSaves();
     p.store.SaveLinks(2, QStringLiteral("Data"));
+    test::settleSaves();
     EXPECT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_EQ(file_.bytes(), garbage);
 }

@@ -8,6 +8,7 @@
 #include "settings/WindowTransparency.h"
 #include "tests/support/CaseName.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/SettledSaves.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -54,6 +55,7 @@ struct Program {
         timer1.start();
         panel.Edit1()->setText(QStringLiteral("7"));
     }
+    test::SettledSaves settled;
     QWidget window;
     SetupPanel panel;
     QTimer timer1;
@@ -78,6 +80,7 @@ public:
     bool exists() const { return QFile::exists(path_); }
 
     QByteArray bytes() const {
+        test::settleSaves();
         QFile f(path_);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
@@ -101,6 +104,7 @@ public:
 
     // "" for a missing value, as the store reads it.
     std::string get(const std::string &key, const std::string &name) const {
+        test::settleSaves();
         registry::Registry reg(stdPath());
         if (!reg.openKey(key, false))
             return {};

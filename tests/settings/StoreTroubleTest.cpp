@@ -115,6 +115,7 @@ TEST(StoreTrouble, AFullDiskThatGetsSpaceBackSavesAtTheNextSave) {
 
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     ASSERT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_TRUE(p.dialogs.errors[0].contains(QStringLiteral("No space left on device")))
         << p.dialogs.errors[0].toStdString();
@@ -128,12 +129,14 @@ TEST(StoreTrouble, AFullDiskThatGetsSpaceBackSavesAtTheNextSave) {
 
     ASSERT_EQ(::unlink(filler.c_str()), 0);
     p.store.regist();
+    test::settleSaves();
     EXPECT_EQ(p.dialogs.errors.size(), 1) << p.dialogs.errors.join('\n').toStdString();
     EXPECT_TRUE(p.store.canSave());
     EXPECT_EQ(file.getMain("Color1"), "255");
     for (int slot = 1; slot <= DriveSlotCount; ++slot)
         EXPECT_EQ(file.get(layout::driveKey(slot), "Label"), "Drive " + std::to_string(slot));
     p.store.SaveLinks(3, QStringLiteral("Media"));
+    test::settleSaves();
     EXPECT_EQ(file.get(layout::driveKey(3), "Label"), "Media");
 }
 
@@ -151,16 +154,19 @@ TEST(StoreTrouble, ASaveTheDiskRefusesLeavesTheFileAsItWas) {
     {
         Program first;
         first.store.LoadSettings();
+        test::settleSaves();
         ASSERT_TRUE(first.dialogs.errors.isEmpty())
             << first.dialogs.errors.join('\n').toStdString();
     }
     const QByteArray before = file.bytes();
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     p.panel.Panel8()->setColor(clRed);
     for (int slot = 1; slot <= DriveSlotCount; ++slot)
         p.model.label(slot) = QString(2000, QChar(0x61 + slot % 26)); // more than 32k in all
     p.store.regist();
+    test::settleSaves();
     ASSERT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_TRUE(p.dialogs.errors[0].contains(file.path())) << p.dialogs.errors[0].toStdString();
     EXPECT_EQ(file.bytes(), before);
@@ -175,6 +181,7 @@ TEST(StoreTrouble, ADirectoryAtTheStorePathIsReportedAndLeftAlone) {
     ASSERT_TRUE(QDir().mkdir(file.path()));
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     ASSERT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_TRUE(p.dialogs.errors[0].contains(file.path())) << p.dialogs.errors[0].toStdString();
     EXPECT_TRUE(p.dialogs.errors[0].contains(QStringLiteral("is a directory")))
@@ -183,7 +190,9 @@ TEST(StoreTrouble, ADirectoryAtTheStorePathIsReportedAndLeftAlone) {
     EXPECT_EQ(p.timer1.interval(), 10000);
 
     p.store.regist();
+    test::settleSaves();
     p.store.SaveLinks(1, QStringLiteral("System"));
+    test::settleSaves();
     EXPECT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_TRUE(QFileInfo(file.path()).isDir());
     EXPECT_TRUE(QDir(file.path()).isEmpty());
@@ -207,6 +216,7 @@ TEST(StoreTrouble, AStoreBadAtLine40Of80UsesWhatCameBefore) {
 
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     EXPECT_EQ(p.model.settings.FreeColor, clRed);
     EXPECT_EQ(p.model.settings.SizeUnit, 3);
     EXPECT_EQ(p.model.settings.UsedColor, clBlue);
@@ -224,6 +234,7 @@ TEST(StoreTrouble, AStoreBadAtLine40Of80UsesWhatCameBefore) {
     EXPECT_EQ(kept.readAll(), text);
 
     p.store.regist();
+    test::settleSaves();
     EXPECT_EQ(p.dialogs.errors.size(), 1);
     EXPECT_EQ(file.getMain("Color1"), "255");
     EXPECT_EQ(file.getMain("Other39"), "x");
@@ -243,11 +254,13 @@ TEST(StoreTrouble, LabelBytesThatAreNotUtf8SurviveAFullSave) {
                "\"Label\"=\"Plain\"\r\n\"Link1\"=\"" + latin1Path + "\"\r\n");
     Program p;
     p.store.LoadSettings();
+    test::settleSaves();
     ASSERT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     ASSERT_EQ(p.model.links(3).size(), 1);
 
     p.model.label(2) = QStringLiteral("Neu – ü"); // the user edits D
     p.store.regist();
+    test::settleSaves();
     ASSERT_TRUE(p.dialogs.errors.isEmpty()) << p.dialogs.errors.join('\n').toStdString();
     EXPECT_EQ(file.get(layout::driveKey(1), "Label"), latin1Label.toStdString());
     EXPECT_EQ(file.get(layout::driveKey(2), "Label"), QStringLiteral("Neu – ü").toStdString());
@@ -257,8 +270,10 @@ TEST(StoreTrouble, LabelBytesThatAreNotUtf8SurviveAFullSave) {
 
     // A single label write keeps the bytes too, as long as the label is unchanged.
     p.store.SaveLinks(1, p.model.label(1));
+    test::settleSaves();
     EXPECT_EQ(file.get(layout::driveKey(1), "Label"), latin1Label.toStdString());
     p.store.SaveLinks(1, QStringLiteral("Données"));
+    test::settleSaves();
     EXPECT_EQ(file.get(layout::driveKey(1), "Label"), QStringLiteral("Données").toStdString());
 }
 

@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/registry/SaveQueue.h"
+
+#include <chrono>
 #include <string>
 
 namespace dravik::test {
@@ -13,6 +16,9 @@ namespace dravik::test {
 class LockHolder {
 public:
     explicit LockHolder(const std::string &store) {
+        // Not while this process's writer thread holds the lock: the child would inherit it,
+        // and a lock of its own would then wait for itself.
+        registry::SaveQueue::shared().waitIdle(std::chrono::seconds(10));
         int held[2];
         if (::pipe(held) != 0 || ::pipe(release_) != 0)
             return;

@@ -6,6 +6,7 @@
 #include "platform/shell/Launcher.h"
 #include "tests/support/FakeVolumes.h"
 #include "tests/support/RecordingDialogs.h"
+#include "tests/support/SettledSaves.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ protected:
 
     // Starts the window with the drives set up in `volumes` beforehand.
     void start(std::unique_ptr<MountedVolumes> v) {
+        test::settleSaves();
         volumes = v.get();
         auto launch = std::make_unique<RecordingLauncher>();
         launcher = launch.get();

@@ -115,5 +115,41 @@ TEST(RegistryTextPieces, ALargeTextComesInBoundedPiecesThatJoinToTheWholeText) {
     EXPECT_LE(largest, std::size_t{1200} * 1024);
 }
 
+// A file is parsed as it is read, in pieces that may end anywhere: inside a line, a CR LF, an
+// escape, the byte order mark or a continued value. Cut at every place, every file found reads
+// as it does whole, and so do texts that are blank, lack their header or fail at a line.
+TEST(RegistryTextPieces, ATextCutAnywhereReadsAsItDoesWhole) {
+    std::vector<std::string> texts = {
+        "\xEF\xBB\xBF" + kHeader + "; a note\r\n\"A\\\"b\"=\"x\\\\y\\n\"\r\n@=\"d\"\r\n",
+        "",
+        " \r\n\t\n",
+        "\n" + kHeader,
+        kHeader + "\"A\"=\"1\"\nnot a line of a store\n\"B\"=\"2\"\n",
+        "not a store at all",
+    };
+    for (const FileCase &c : filesFound())
+        texts.push_back(c.before);
+    for (const std::string &text : texts) {
+        SCOPED_TRACE(text);
+        const ParseResult whole = parseRegText(text);
+        const std::string wholeText = formatRegText(whole.document);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            RegTextParser parser;
+            parser.add(std::string_view(text).substr(0, cut));
+            parser.add(std::string_view(text).substr(cut));
+            const ParseResult pieces = parser.finish();
+            EXPECT_EQ(formatRegText(pieces.document), wholeText) << "cut at " << cut;
+            ASSERT_EQ(pieces.error.has_value(), whole.error.has_value()) << "cut at " << cut;
+            if (whole.error) {
+                EXPECT_EQ(pieces.error->line, whole.error->line) << "cut at " << cut;
+            }
+        }
+        RegTextParser byBytes;
+        for (const char c : text)
+            byBytes.add(std::string_view(&c, 1));
+        EXPECT_EQ(formatRegText(byBytes.finish().document), wholeText);
+    }
+}
+
 } // namespace
 } // namespace dravik::registry::test

@@ -2,10 +2,13 @@
 // from the drive unseen longest once all 23 are in use; and its layout in the real store.
 #include "platform/volumes/LetterMap.h"
 #include "platform/registry/Registry.h"
+#include "platform/registry/SaveQueue.h"
 #include "platform/volumes/RegistryLetterStore.h"
 #include "tests/platform/volumes/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace dravik::volumes {
 namespace {
@@ -147,6 +150,7 @@ TEST_F(RegistryLetterStoreTest, TableRoundTripsInMountManagerLayout) {
     table[letterIndex('D')] = {"uuid:1234-ABCD", 1718000000};
     table[letterIndex('Z')] = {"net://server/share\\with\"quote", 0};
     store.save(table);
+    ASSERT_TRUE(registry::SaveQueue::shared().waitIdle(std::chrono::seconds(10)));
     EXPECT_TRUE(store.takeProblems().empty());
     EXPECT_FALSE(store.loadIfChanged()); // our own write is not an edit
 
@@ -174,6 +178,8 @@ TEST_F(RegistryLetterStoreTest, HandEditsArePickedUpAndFreedLettersRemoved) {
     RegistryLetterStore store(path_);
     LetterMap map(store);
     map.update({"uuid:a", "uuid:b"}, 10);
+    // Edited by hand once the program's save is written.
+    ASSERT_TRUE(registry::SaveQueue::shared().waitIdle(std::chrono::seconds(10)));
     {
         registry::Registry reg(path_);
         reg.openKey("SYSTEM\\MountedDevices", true);
@@ -186,6 +192,7 @@ TEST_F(RegistryLetterStoreTest, HandEditsArePickedUpAndFreedLettersRemoved) {
     LetterTable table = map.table();
     table[letterIndex('P')] = {};
     store.save(table);
+    ASSERT_TRUE(registry::SaveQueue::shared().waitIdle(std::chrono::seconds(10)));
     registry::Registry reg(path_);
     ASSERT_TRUE(reg.openKey("SYSTEM\\MountedDevices", false));
     EXPECT_EQ(reg.valueNames(), std::vector<std::string>{"\\DosDevices\\E:"});

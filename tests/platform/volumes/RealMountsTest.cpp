@@ -1,6 +1,7 @@
 // The volume layer against real mounts: tmpfs, loop images, FUSE images and a FUSE file
 // system that does not answer, all made in a private mount namespace that this test program
 // enters at start (as root; every test skips otherwise).
+#include "platform/registry/SaveQueue.h"
 #include "platform/volumes/LinuxVolumes.h"
 #include "platform/volumes/ProbeClient.h"
 #include "platform/volumes/RegistryLetterStore.h"
@@ -379,6 +380,8 @@ TEST_F(RealMountsTest, LetterPinnedByEditingTheStoreFile) {
             pin = l;
     ASSERT_NE(pin, 0);
 
+    // Saves are written by the store's writer thread.
+    ASSERT_TRUE(registry::SaveQueue::shared().waitIdle(std::chrono::seconds(10)));
     std::string text;
     {
         std::ifstream in(path);
@@ -393,6 +396,7 @@ TEST_F(RealMountsTest, LetterPinnedByEditingTheStoreFile) {
     scan(*v);
     EXPECT_EQ(letterOf(*v, ram), pin);
     EXPECT_EQ(v->driveType(was), DRIVE_NO_ROOT_DIR);
+    ASSERT_TRUE(registry::SaveQueue::shared().waitIdle(std::chrono::seconds(10)));
     RegistryLetterStore reopened(path);
     auto restarted = makeVolumes(&reopened);
     scan(*restarted);

@@ -4,6 +4,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/widgets/Panel.h"
 #include "settings/RegistryLayout.h"
+#include "tests/support/SettledSaves.h"
 #include "tests/window/WindowFixture.h"
 #include "window/Transparency.h"
 #include "window/panels/AboutPanel.h"
@@ -63,15 +64,22 @@ protected:
                slides->timer4().isActive() || slides->timer5().isActive();
     }
 
-    bool storeExists() const { return QFile::exists(dir.filePath("registry.reg")); }
+    bool storeExists() const {
+        test::settleSaves();
+        return QFile::exists(dir.filePath("registry.reg"));
+    }
     std::string stored(const char *name) const {
+        test::settleSaves();
         registry::Registry reg(dir.filePath("registry.reg").toStdString());
         if (!reg.openKey(layout::MainKey, false))
             return "<no key>";
         return reg.readString(name);
     }
     // Forgets what start-up wrote, so that a save shows.
-    void forgetStore() const { QFile::remove(dir.filePath("registry.reg")); }
+    void forgetStore() const {
+        test::settleSaves();
+        QFile::remove(dir.filePath("registry.reg"));
+    }
 
     SlidePanels *slides = nullptr;
     AboutPanel *about = nullptr;

@@ -31,8 +31,8 @@ void require(bool condition, const char *rule) {
 }
 
 bool sameValue(const RegValue &a, const RegValue &b) {
-    return a.name == b.name && a.isString == b.isString && a.data == b.data &&
-           a.comments == b.comments;
+    return a.name() == b.name() && a.isString() == b.isString() && a.data() == b.data() &&
+           a.comments() == b.comments();
 }
 
 bool sameDocument(const RegDocument &a, const RegDocument &b) {
@@ -41,10 +41,11 @@ bool sameDocument(const RegDocument &a, const RegDocument &b) {
     for (std::size_t k = 0; k < a.keys().size(); ++k) {
         const RegKey &x = a.keys()[k];
         const RegKey &y = b.keys()[k];
-        if (x.path != y.path || x.comments != y.comments || x.values.size() != y.values.size())
+        if (x.path() != y.path() || x.comments() != y.comments() ||
+            x.values().size() != y.values().size())
             return false;
-        for (std::size_t v = 0; v < x.values.size(); ++v)
-            if (!sameValue(x.values[v], y.values[v]))
+        for (std::size_t v = 0; v < x.values().size(); ++v)
+            if (!sameValue(x.values()[v], y.values()[v]))
                 return false;
     }
     return true;
@@ -71,15 +72,16 @@ const std::string &storePath() {
 
 // The key path below its root, and the root, for keys the store can address.
 bool addressable(const RegKey &key, RootKey &root, std::string &below) {
-    const std::size_t cut = key.path.find('\\');
-    const std::string rootName = key.path.substr(0, cut);
+    const std::string path(key.path());
+    const std::size_t cut = path.find('\\');
+    const std::string rootName = path.substr(0, cut);
     if (rootName == "HKEY_LOCAL_MACHINE")
         root = RootKey::LocalMachine;
     else if (rootName == "HKEY_CURRENT_USER")
         root = RootKey::CurrentUser;
     else
         return false;
-    below = cut == std::string::npos ? std::string() : key.path.substr(cut + 1);
+    below = cut == std::string::npos ? std::string() : path.substr(cut + 1);
     return !below.empty() &&
            below.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
@@ -104,8 +106,9 @@ void checkStore(std::string_view text, const RegDocument &doc) {
         }
     if (!target)
         key = "Software\\Olmesta Corporation\\Dravik";
-    const std::string replaced =
-        target && !target->values.empty() ? target->values.front().name : std::string("Replaced");
+    const std::string replaced = target && !target->values().empty()
+                                     ? std::string(target->values().front().name())
+                                     : std::string("Replaced");
     try {
         Registry reg(path, root);
         require(reg.openKey(key, true), "the key opens");
@@ -129,14 +132,16 @@ void checkStore(std::string_view text, const RegDocument &doc) {
             continue;
         reg.setRootKey(r);
         require(reg.openKey(below, false), "every key survives a save");
-        for (const RegValue &v : k.values) {
-            if (&k == target && (foldCase(v.name) == foldCase(replaced) ||
-                                 foldCase(v.name) == foldCase("Added by the save")))
+        for (const RegValue &v : k.values()) {
+            if (&k == target && (foldCase(v.name()) == foldCase(replaced) ||
+                                 foldCase(v.name()) == foldCase("Added by the save")))
                 continue;
-            require(reg.valueKind(v.name) == (v.isString ? ValueKind::String : ValueKind::Other),
+            require(reg.valueKind(std::string(v.name())) ==
+                        (v.isString() ? ValueKind::String : ValueKind::Other),
                     "every other value keeps its type");
-            if (v.isString)
-                require(reg.readString(v.name) == v.data, "every other text is kept");
+            if (v.isString())
+                require(reg.readString(std::string(v.name())) == v.data(),
+                        "every other text is kept");
         }
     }
     std::ifstream in(path, std::ios::binary);
@@ -148,9 +153,25 @@ void checkStore(std::string_view text, const RegDocument &doc) {
 
 } // namespace
 
+// The text read from a file comes in pieces, cut anywhere: in pieces of a length the text's
+// first byte gives, it parses as it does whole.
+void checkPieces(std::string_view text, const ParseResult &whole) {
+    const std::size_t length = text.empty() ? 1 : static_cast<unsigned char>(text[0]) % 7 + 1;
+    RegTextParser parser;
+    for (std::size_t at = 0; at < text.size(); at += length)
+        parser.add(text.substr(at, length));
+    const ParseResult pieces = parser.finish();
+    require(pieces.error.has_value() == whole.error.has_value() &&
+                (!whole.error || pieces.error->line == whole.error->line),
+            "a text in pieces fails where it fails whole");
+    require(sameDocument(pieces.document, whole.document),
+            "a text in pieces reads as the same document");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     const ParseResult parsed = parseRegText(text);
+    checkPieces(text, parsed);
     checkFormat(parsed.document);
     if (!parsed.error)
         checkStore(text, parsed.document);
