@@ -337,7 +337,7 @@ check_ping_big_save() {
     local before
     before=$(store_inode)
 
-    pick_from_main_menu 3 "Setup"
+    pick_from_main_menu 4 "Setup"
     wait_until 5 setup_open || fail "the Setup panel did not open"
     ping_for 5
     sleep 0.3
@@ -353,7 +353,7 @@ check_ping_big_save() {
 
     # Half transparent again, which only the next full save stores: Exit's (the window goes
     # first), after which the program ends.
-    pick_from_main_menu 7 "50% trans..."
+    pick_from_main_menu 8 "50% trans..."
     before=$(store_inode)
     ping_for 5
     pick_from_main_menu 1 "Exit"
