@@ -27,7 +27,11 @@ QString unitWord(int sizeUnit) {
 RowSpeech makeRowSpeech(const RowSpeechSource &s) {
     const SpaceFacts space = spaceFacts(s.freeBytes, s.freeForRootBytes, s.totalBytes);
     const QString letter = QString(QLatin1Char(s.letter)) + QLatin1Char(':');
-    const QString who = s.label.trimmed().isEmpty() ? letter : letter + QLatin1Char(' ') + s.label;
+    // A label may be megabytes long; what a person can listen to is its beginning.
+    constexpr qsizetype SpokenLabel = 200;
+    const QString label =
+        s.label.size() > SpokenLabel ? s.label.left(SpokenLabel) + QChar(0x2026) : s.label;
+    const QString who = label.trimmed().isEmpty() ? letter : letter + QLatin1Char(' ') + label;
     const QString unit = unitWord(s.sizeUnit);
     RowSpeech speech;
     // The percent as the hint gives it, so that both say the same.

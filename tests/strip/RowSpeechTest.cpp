@@ -51,6 +51,14 @@ TEST(RowSpeech, SaysTheLabelLiterally) {
         << "what is not known is left out";
 }
 
+// A label of megabytes is said by its beginning, not kept whole in a second copy.
+TEST(RowSpeech, SaysALongLabelByItsBeginning) {
+    const QString label = QString(1 << 20, QLatin1Char('x'));
+    const RowSpeech s = makeRowSpeech({'D', label, "1", 1, 1, 1, 4, "", "", {}, Comma});
+    EXPECT_EQ(s.name, "D: " + QString(200, QLatin1Char('x')) + QChar(0x2026) +
+                          ", 1 bytes free of 4 bytes, 75 % used");
+}
+
 // Root's reserve is neither used nor free to the user: said apart, with the percent as df
 // gives it (used of what the user could have), and every place the drive is mounted.
 TEST(RowSpeech, SaysTheReserveAndEveryMountPoint) {
