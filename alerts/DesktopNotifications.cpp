@@ -1,5 +1,6 @@
 #include "alerts/DesktopNotifications.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -20,7 +21,8 @@ constexpr uint kDismissedByUser = 2;
 QStringList notifyActions(const NoticeMessage &message) {
     if (!message.about)
         return {};
-    return {kOpen, QStringLiteral("Open"), kIgnore, QStringLiteral("Ignore this drive")};
+    return {kOpen, QCoreApplication::translate("alerts", "Open"), kIgnore,
+            QCoreApplication::translate("alerts", "Ignore this drive")};
 }
 
 DesktopNotifications::DesktopNotifications(QObject *parent) : QObject(parent) {
