@@ -2,6 +2,7 @@
 
 #include "platform/volumes/VolumeQueries.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 
@@ -56,13 +57,18 @@ bool levelsApply(const DriveNature &drive) {
 const char *levelText(AlertLevel level) {
     switch (level) {
     case AlertLevel::Low:
-        return "low on space";
+        return QT_TRANSLATE_NOOP("alerts", "low on space");
     case AlertLevel::Critical:
-        return "critically low on space";
+        return QT_TRANSLATE_NOOP("alerts", "critically low on space");
     case AlertLevel::None:
         break;
     }
     return "";
+}
+
+QString levelWords(AlertLevel level) {
+    const char *words = levelText(level);
+    return *words ? QCoreApplication::translate("alerts", words) : QString();
 }
 
 } // namespace dravik::alerts

@@ -3,6 +3,7 @@
 // amount of free space are under its limits (a big disk with a small share free still holds
 // much; a small drive is not low merely for being small), and left only once free space is a
 // margin above the limit, so a drive at the edge does not flicker.
+#include <QString>
 #include <cstdint>
 #include <string>
 
@@ -41,7 +42,10 @@ struct DriveNature {
 // squashfs and the like. RAM disks count.
 bool levelsApply(const DriveNature &drive);
 
-// How a row's level is told in words ("" for none): the row's accessible description.
+// How a row's level is told in words ("" for none): the row's accessible description and the
+// notices. The words are translated where they are shown, in the context "alerts".
 const char *levelText(AlertLevel level);
+// The level's words in the user's language ("" for none).
+QString levelWords(AlertLevel level);
 
 } // namespace dravik::alerts

@@ -1,6 +1,7 @@
 #include "alerts/AlertsDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -20,7 +21,7 @@ QDoubleSpinBox *percentBox(double value, const QString &name) {
     auto *box = new QDoubleSpinBox;
     box->setRange(0, 100);
     box->setDecimals(1);
-    box->setSuffix(QStringLiteral(" %"));
+    box->setSuffix(QCoreApplication::translate("alerts", " %"));
     box->setValue(value);
     box->setAccessibleName(name);
     return box;
@@ -30,7 +31,7 @@ QDoubleSpinBox *sizeBox(std::uint64_t bytes, const QString &name) {
     auto *box = new QDoubleSpinBox;
     box->setRange(0, 1024 * 1024); // up to a pebibyte
     box->setDecimals(1);
-    box->setSuffix(QStringLiteral(" GiB"));
+    box->setSuffix(QCoreApplication::translate("alerts", " GiB"));
     box->setValue(double(bytes) / double(kGiB));
     box->setAccessibleName(name);
     return box;
@@ -46,7 +47,7 @@ QWidget *limitRow(QDoubleSpinBox *percent, QDoubleSpinBox *size) {
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(percent);
-    layout->addWidget(new QLabel(QStringLiteral("of the size and under")));
+    layout->addWidget(new QLabel(QCoreApplication::translate("alerts", "of the size and under")));
     layout->addWidget(size);
     layout->addStretch();
     return row;
@@ -58,46 +59,52 @@ AlertsDialog::AlertsDialog(const AlertSettings &settings,
                            const std::map<std::string, QString> &names, QWidget *parent)
     : QDialog(parent), start_(settings) {
     setObjectName(QStringLiteral("AlertsDialog"));
-    setWindowTitle(QStringLiteral("Low space alerts"));
+    setWindowTitle(QCoreApplication::translate("alerts", "Low space alerts"));
     auto *layout = new QVBoxLayout(this);
 
-    enabled_ = new QCheckBox(QStringLiteral("&Warn when a drive runs low on space"));
+    enabled_ = new QCheckBox(
+        QCoreApplication::translate("alerts", "&Warn when a drive runs low on space"));
     enabled_->setObjectName(QStringLiteral("Enabled"));
     enabled_->setChecked(settings.enabled);
     layout->addWidget(enabled_);
 
-    auto *levels = new QGroupBox(QStringLiteral("Free space"));
+    auto *levels = new QGroupBox(QCoreApplication::translate("alerts", "Free space"));
     auto *form = new QFormLayout(levels);
-    lowPercent_ = percentBox(settings.limits.low.percent, QStringLiteral("Low: percent free"));
-    lowSize_ = sizeBox(settings.limits.low.bytes, QStringLiteral("Low: size free"));
-    criticalPercent_ =
-        percentBox(settings.limits.critical.percent, QStringLiteral("Critical: percent free"));
-    criticalSize_ = sizeBox(settings.limits.critical.bytes, QStringLiteral("Critical: size free"));
+    lowPercent_ = percentBox(settings.limits.low.percent,
+                             QCoreApplication::translate("alerts", "Low: percent free"));
+    lowSize_ =
+        sizeBox(settings.limits.low.bytes, QCoreApplication::translate("alerts", "Low: size free"));
+    criticalPercent_ = percentBox(settings.limits.critical.percent,
+                                  QCoreApplication::translate("alerts", "Critical: percent free"));
+    criticalSize_ = sizeBox(settings.limits.critical.bytes,
+                            QCoreApplication::translate("alerts", "Critical: size free"));
     lowPercent_->setObjectName(QStringLiteral("LowPercent"));
     lowSize_->setObjectName(QStringLiteral("LowSize"));
     criticalPercent_->setObjectName(QStringLiteral("CriticalPercent"));
     criticalSize_->setObjectName(QStringLiteral("CriticalSize"));
-    auto *lowLabel = new QLabel(QStringLiteral("&Low under"));
+    auto *lowLabel = new QLabel(QCoreApplication::translate("alerts", "&Low under"));
     lowLabel->setBuddy(lowPercent_);
-    auto *criticalLabel = new QLabel(QStringLiteral("&Critical under"));
+    auto *criticalLabel = new QLabel(QCoreApplication::translate("alerts", "&Critical under"));
     criticalLabel->setBuddy(criticalPercent_);
     form->addRow(lowLabel, limitRow(lowPercent_, lowSize_));
     form->addRow(criticalLabel, limitRow(criticalPercent_, criticalSize_));
     layout->addWidget(levels);
 
-    notifications_ = new QCheckBox(QStringLiteral("Show desktop &notifications"));
+    notifications_ =
+        new QCheckBox(QCoreApplication::translate("alerts", "Show desktop &notifications"));
     notifications_->setObjectName(QStringLiteral("Notifications"));
     notifications_->setChecked(settings.notifications);
-    forecasts_ = new QCheckBox(QStringLiteral("&Forecast when a drive will be full"));
+    forecasts_ =
+        new QCheckBox(QCoreApplication::translate("alerts", "&Forecast when a drive will be full"));
     forecasts_->setObjectName(QStringLiteral("Forecasts"));
     forecasts_->setChecked(settings.forecasts);
     layout->addWidget(notifications_);
     layout->addWidget(forecasts_);
 
-    auto *ignoredLabel = new QLabel(QStringLiteral("&Ignored drives:"));
+    auto *ignoredLabel = new QLabel(QCoreApplication::translate("alerts", "&Ignored drives:"));
     ignored_ = new QListWidget;
     ignored_->setObjectName(QStringLiteral("IgnoredDrives"));
-    ignored_->setAccessibleName(QStringLiteral("Ignored drives"));
+    ignored_->setAccessibleName(QCoreApplication::translate("alerts", "Ignored drives"));
     ignoredLabel->setBuddy(ignored_);
     for (const std::string &identity : settings.ignored) {
         const auto it = names.find(identity);
@@ -108,7 +115,7 @@ AlertsDialog::AlertsDialog(const AlertSettings &settings,
     }
     // Room for four drives, however many there are.
     ignored_->setFixedHeight(ignored_->fontMetrics().height() * 4 + 2 * ignored_->frameWidth() + 8);
-    unignore_ = new QPushButton(QStringLiteral("&Stop ignoring"));
+    unignore_ = new QPushButton(QCoreApplication::translate("alerts", "&Stop ignoring"));
     unignore_->setObjectName(QStringLiteral("StopIgnoring"));
     auto followSelection = [this] { unignore_->setEnabled(ignored_->currentItem() != nullptr); };
     connect(ignored_, &QListWidget::currentItemChanged, this, followSelection);

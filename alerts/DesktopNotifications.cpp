@@ -1,5 +1,6 @@
 #include "alerts/DesktopNotifications.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -17,6 +18,13 @@ const QString kIgnore = QStringLiteral("ignore");
 constexpr uint kDismissedByUser = 2;
 } // namespace
 
+QStringList notifyActions(const NoticeMessage &message) {
+    if (!message.about)
+        return {};
+    return {kOpen, QCoreApplication::translate("alerts", "Open"), kIgnore,
+            QCoreApplication::translate("alerts", "Ignore this drive")};
+}
+
 DesktopNotifications::DesktopNotifications(QObject *parent) : QObject(parent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     connected_ = bus.isConnected();
@@ -33,10 +41,7 @@ void DesktopNotifications::show(const NoticeMessage &message) {
         return;
     QDBusMessage call =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-    QStringList actions;
-    if (message.about)
-        actions << kOpen << QStringLiteral("Open") << kIgnore
-                << QStringLiteral("Ignore this drive");
+    const QStringList actions = notifyActions(message);
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(message.critical ? 2 : 1));
     hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("com.olmesta.Dravik"));

@@ -22,6 +22,10 @@ public:
     std::function<void(const Notice &)> closedByUser;
 };
 
+// The actions the service is given with a message, as key and caption pairs: a drive's notice
+// can open the drive or ignore it, a summing-up has none.
+QStringList notifyActions(const NoticeMessage &message);
+
 class DesktopNotifications : public QObject, public NoticeOutlet {
     Q_OBJECT
 public:

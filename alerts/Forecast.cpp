@@ -2,6 +2,7 @@
 
 #include "alerts/ByteText.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -167,25 +168,28 @@ QString forecastLine(const Forecast &forecast) {
     const std::int64_t s = forecast.secondsToFull;
     QString when;
     if (s < 2 * kDay) {
-        const std::int64_t hours = std::max<std::int64_t>(1, (s + kHour / 2) / kHour);
-        when = QString::number(hours) +
-               (hours == 1 ? QLatin1String(" hour") : QLatin1String(" hours"));
+        const int hours = int(std::max<std::int64_t>(1, (s + kHour / 2) / kHour));
+        // English has no plural form of its own without a translation: one hour is its own text.
+        when = hours == 1 ? QCoreApplication::translate("alerts", "1 hour")
+                          : QCoreApplication::translate("alerts", "%n hours", nullptr, hours);
     } else {
-        const std::int64_t days = (s + kDay / 2) / kDay;
-        when = QString::number(days) + QLatin1String(" days");
+        const int days = int((s + kDay / 2) / kDay); // 2 or more
+        when = QCoreApplication::translate("alerts", "%n days", nullptr, days);
     }
-    const QLatin1String rate = forecast.window == FitWindow::LastSixHours
-                                   ? QLatin1String("the last 6 hours")
-                                   : QLatin1String("the last 7 days");
-    return QLatin1String("Full in about ") + when + QLatin1String(" at the rate of ") + rate;
+    const QString rate = forecast.window == FitWindow::LastSixHours
+                             ? QCoreApplication::translate("alerts", "the last 6 hours")
+                             : QCoreApplication::translate("alerts", "the last 7 days");
+    //: %1 how long ("12 days"), %2 over which time the rate was taken ("the last 7 days")
+    return QCoreApplication::translate("alerts", "Full in about %1 at the rate of %2")
+        .arg(when, rate);
 }
 
 QString usedLine(std::int64_t usedBytes) {
-    const QLatin1String tail(" in the last 24 hours");
     if (usedBytes >= 0)
-        return QLatin1Char('+') + byteText(std::uint64_t(usedBytes)) + QLatin1String(" used") +
-               tail;
-    return byteText(std::uint64_t(-usedBytes)) + QLatin1String(" freed") + tail;
+        return QCoreApplication::translate("alerts", "+%1 used in the last 24 hours")
+            .arg(byteText(std::uint64_t(usedBytes)));
+    return QCoreApplication::translate("alerts", "%1 freed in the last 24 hours")
+        .arg(byteText(std::uint64_t(-usedBytes)));
 }
 
 } // namespace dravik::alerts

@@ -2,6 +2,7 @@
 
 #include "alerts/ByteText.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -20,8 +21,9 @@ QString freeText(const Notice &n) {
     const double share =
         n.totalBytes ? 100.0 * double(std::min(n.freeBytes, n.totalBytes)) / double(n.totalBytes)
                      : 0.0;
-    return byteText(n.freeBytes) + QLatin1String(" free (") +
-           QString::number(static_cast<long long>(std::lround(share))) + QLatin1String(" %)");
+    //: %1 the free space ("4.2 GB"), %2 its share of the size
+    return QCoreApplication::translate("alerts", "%1 free (%2 %)")
+        .arg(byteText(n.freeBytes), QString::number(static_cast<long long>(std::lround(share))));
 }
 
 } // namespace
@@ -30,9 +32,13 @@ NoticeMessage messageFor(const Notice &n) {
     NoticeMessage m;
     m.about = n;
     const QString at =
-        n.mountPoint.isEmpty() ? QString() : QLatin1String("Mounted at ") + n.mountPoint;
+        n.mountPoint.isEmpty()
+            ? QString()
+            : QCoreApplication::translate("alerts", "Mounted at %1").arg(n.mountPoint);
     if (n.kind == NoticeKind::SoonFull) {
-        m.summary = driveName(n) + QLatin1String(" will soon be full: ") + freeText(n);
+        //: %1 the drive ("E: Backup"), %2 its free space ("4.2 GB free (3 %)")
+        m.summary = QCoreApplication::translate("alerts", "%1 will soon be full: %2")
+                        .arg(driveName(n), freeText(n));
         m.body = n.forecast;
         if (!at.isEmpty())
             m.body += QLatin1Char('\n') + at;
@@ -40,8 +46,9 @@ NoticeMessage messageFor(const Notice &n) {
         return m;
     }
     m.critical = n.level == AlertLevel::Critical;
-    m.summary = driveName(n) + QLatin1String(" is ") + QLatin1String(levelText(n.level)) +
-                QLatin1String(": ") + freeText(n);
+    //: %1 the drive ("E: Backup"), %2 its level ("low on space"), %3 its free space
+    m.summary = QCoreApplication::translate("alerts", "%1 is %2: %3")
+                    .arg(driveName(n), levelWords(n.level), freeText(n));
     m.body = at;
     return m;
 }
@@ -68,12 +75,13 @@ std::vector<NoticeMessage> messagesFor(const std::vector<Notice> &atOnce) {
     QStringList names;
     for (std::size_t i = own; i < sorted.size(); ++i) {
         anyCritical = anyCritical || sorted[i].level == AlertLevel::Critical;
-        names << driveName(sorted[i]) + QLatin1String(" (") + byteText(sorted[i].freeBytes) +
-                     QLatin1String(" free)");
+        //: a drive of a summed-up notice: %1 the drive ("E: Backup"), %2 its free space
+        names << QCoreApplication::translate("alerts", "%1 (%2 free)")
+                     .arg(driveName(sorted[i]), byteText(sorted[i].freeBytes));
     }
     rest.critical = anyCritical;
-    rest.summary =
-        QString::number(sorted.size() - own) + QLatin1String(" more drives are low on space");
+    rest.summary = QCoreApplication::translate("alerts", "%n more drives are low on space", nullptr,
+                                               int(sorted.size() - own));
     rest.body = names.join(QLatin1Char('\n'));
     out.push_back(rest);
     return out;

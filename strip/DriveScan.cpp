@@ -382,7 +382,7 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
                                   freeBytes, source.freeForRootBytes, totalBytes,
                                   typeWords_[std::size_t(n - 1)],
                                   QString::fromStdString(info->fileSystemName),
-                                  pathsText(in.mountPoints), in.separators}));
+                                  pathsText(in.mountPoints), in.separators, alert.level}));
     noteShownChange();
     remember();
 }

@@ -42,6 +42,9 @@ RowSpeech makeRowSpeech(const RowSpeechSource &s) {
 
     auto bytes = [&](std::int64_t count) { return longinttostr(count, 1, s.separators); };
     QStringList parts;
+    // What matters most when it holds: said before the rest.
+    if (s.level != alerts::AlertLevel::None)
+        parts << alerts::levelWords(s.level);
     if (!s.typeWord.isEmpty())
         parts << s.typeWord;
     if (!s.fileSystem.isEmpty())

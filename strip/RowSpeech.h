@@ -1,6 +1,8 @@
 #pragma once
 // What a screen reader says of a present drive: one line a person would say ("C: System,
-// 79.1 GB free of 252 GB, 31 % used") and a description with the exact figures.
+// 79.1 GB free of 252 GB, 31 % used") and a description with the exact figures, after the
+// low-space level where the drive is at one.
+#include "alerts/AlertLevels.h"
 #include "strip/SizeText.h"
 
 #include <QString>
@@ -21,6 +23,7 @@ struct RowSpeechSource {
     QString fileSystem;      // ext4, tmpfs, ...
     QStringList mountPoints; // every place the drive is mounted
     NumberSeparators separators;
+    alerts::AlertLevel level = alerts::AlertLevel::None; // the low-space level the row is at
 };
 
 struct RowSpeech {

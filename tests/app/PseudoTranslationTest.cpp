@@ -1,14 +1,19 @@
 // Every text the user reads goes through the translator. With a pseudo-translation that wraps
 // each text of the template in "[!" and "!]", nothing on the window, its menus, panels, hints,
-// tips and boxes may keep an English word outside the marks. Data is not translated: sizes,
+// tips, boxes, the low-space alerts' dialog and notifications may keep an English word outside
+// the marks. Data is not translated: sizes,
 // drive letters, user labels, paths, volume and file system names, the program's name.
+#include "alerts/AlertsDialog.h"
+#include "alerts/DesktopNotifications.h"
+#include "alerts/Forecast.h"
+#include "alerts/FreeSpaceHistory.h"
 #include "app/Unit1.h"
 #include "links/DriveMenu.h"
 #include "links/FavoriteLinks.h"
-#include "platform/widgets/PanelControls.h"
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Panel.h"
+#include "platform/widgets/PanelControls.h"
 #include "settings/SetupActions.h"
 #include "tests/support/FakeVolumes.h"
 #include "tests/support/RecordingDialogs.h"
@@ -18,7 +23,13 @@
 #include "window/panels/TipLine.h"
 #include "window/panels/Tips.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -59,10 +70,32 @@ QString untranslated(const QString &text) {
     return word.match(rest).hasMatch() ? rest : QString();
 }
 
+// Keeps the notices instead of showing them.
+class RecordedNotices : public alerts::NoticeOutlet {
+public:
+    void show(const alerts::NoticeMessage &m) override { shown.push_back(m); }
+    std::vector<alerts::NoticeMessage> shown;
+};
+
+constexpr std::int64_t Now = 1'800'000'000;
+constexpr std::uint64_t GiB = alerts::kGiB;
+
 class PseudoTranslationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
+        // D: has filled by a GiB an hour for a day, and is critically low now: its hint gets
+        // the forecast and the day's growth, and it is told in notices.
+        const std::string history = dir.filePath("history").toStdString();
+        {
+            alerts::FreeSpaceHistory seeded(history);
+            for (std::int64_t t = Now - alerts::kDay; t < Now; t += 600)
+                ASSERT_TRUE(seeded.append(
+                    "letter:D",
+                    {t, 2 * GiB + GiB * std::uint64_t(Now - t) / alerts::kHour, 100 * GiB}));
+        }
+        auto outlet = std::make_unique<RecordedNotices>();
+        notices = outlet.get();
         qputenv("DRAVIK_REGISTRY", dir.filePath("registry.reg").toUtf8());
         ASSERT_TRUE(pseudo.load(QStringLiteral(DRAVIK_PSEUDO_QM))) << DRAVIK_PSEUDO_QM;
         ASSERT_TRUE(QCoreApplication::installTranslator(&pseudo));
@@ -75,10 +108,16 @@ protected:
         volumes->drives['G'].type = volumes::DRIVE_CDROM;
         volumes->drives['H'].type = volumes::DRIVE_RAMDISK;
         volumes->drives['I'].type = volumes::DRIVE_UNKNOWN;
+        volumes->drives['D'] = {volumes::DRIVE_FIXED, volumes::VolumeInformation{"DATA", "ext4"},
+                                volumes::FreeSpace{2 * GiB, 100 * GiB}, std::nullopt};
         auto dialogs = std::make_unique<test::RecordingDialogs>();
         recorded = dialogs.get();
-        form = std::make_unique<TForm1>(
-            TForm1Services{std::move(volumes), std::move(dialogs), nullptr});
+        alerts::LowSpaceAlertsOptions alerts;
+        alerts.historyFolder = history;
+        alerts.outlet = std::move(outlet);
+        alerts.now = [] { return Now; };
+        form = std::make_unique<TForm1>(TForm1Services{
+            std::move(volumes), std::move(dialogs), nullptr, nullptr, nullptr, std::move(alerts)});
         form->show();
     }
     void TearDown() override {
@@ -126,6 +165,42 @@ protected:
             check(QStringLiteral("tray icon"), icon->toolTip());
     }
 
+    // A window of the desktop's own style: Qt's widgets, the texts they show and say.
+    void checkDialog(QWidget *dialog) {
+        check(QStringLiteral("dialog title"), dialog->windowTitle());
+        QList<QWidget *> widgets = dialog->findChildren<QWidget *>();
+        widgets.prepend(dialog);
+        for (QWidget *w : widgets) {
+            const QString name = w->metaObject()->className() + (u' ' + w->objectName());
+            check(name + QStringLiteral(" accessible name"), w->accessibleName());
+            check(name + QStringLiteral(" accessible description"), w->accessibleDescription());
+            check(name + QStringLiteral(" tool tip"), w->toolTip());
+            if (auto *l = qobject_cast<QLabel *>(w))
+                check(name, l->text());
+            if (auto *g = qobject_cast<QGroupBox *>(w))
+                check(name, g->title());
+            // OK and Cancel are Qt's own, translated by Qt's translation.
+            if (auto *b = qobject_cast<QAbstractButton *>(w);
+                b && !qobject_cast<QDialogButtonBox *>(b->parentWidget()))
+                check(name, b->text());
+            if (auto *box = qobject_cast<QDoubleSpinBox *>(w)) {
+                check(name + QStringLiteral(" prefix"), box->prefix());
+                check(name + QStringLiteral(" suffix"), box->suffix());
+            }
+            if (auto *list = qobject_cast<QListWidget *>(w))
+                for (int i = 0; i < list->count(); ++i)
+                    check(name + QStringLiteral(" line"), list->item(i)->text());
+        }
+    }
+
+    void checkNotice(const alerts::NoticeMessage &m) {
+        check(QStringLiteral("notice summary"), m.summary);
+        check(QStringLiteral("notice body"), m.body);
+        const QStringList actions = alerts::notifyActions(m);
+        for (qsizetype i = 1; i < actions.size(); i += 2)
+            check(QStringLiteral("notice action"), actions[i]);
+    }
+
     static void runWhileActive(QTimer &timer, const std::function<void()> &tick) {
         for (int ticks = 0; timer.isActive() && ticks < 10000; ++ticks)
             tick();
@@ -135,6 +210,7 @@ protected:
     QTranslator pseudo;
     std::unique_ptr<TForm1> form;
     test::RecordingDialogs *recorded = nullptr;
+    RecordedNotices *notices = nullptr;
     QStringList left;
 };
 
@@ -203,6 +279,51 @@ TEST_F(PseudoTranslationTest, TheTemplateHoldsEveryTextTheWindowShows) {
     ASSERT_FALSE(recorded->questions.isEmpty());
     for (const QString &box : recorded->errors + recorded->questions)
         check(QStringLiteral("box"), box);
+    EXPECT_TRUE(left.isEmpty()) << "not translated:\n" << left.join(u'\n').toStdString();
+}
+
+TEST_F(PseudoTranslationTest, TheLowSpaceAlertsTextsAreTranslated) {
+    form->refresh();
+    auto *bar = form->findChild<FrameworkControl *>(QStringLiteral("Im_2"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->hint().contains(QStringLiteral("Full in about ")))
+        << bar->hint().toStdString();
+    ASSERT_TRUE(bar->hint().contains(QStringLiteral(" used in the last 24 hours")))
+        << bar->hint().toStdString();
+    checkWidgets();
+
+    // The dialog from the main menu.
+    QAction *item = form->mainMenu().item("LowSpaceAlerts1");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    alerts::AlertsDialog *dialog = form->lowSpaceAlerts().dialog();
+    ASSERT_NE(dialog, nullptr);
+    checkDialog(dialog);
+    dialog->reject();
+
+    // What the service would be given: the level and the day's forecast of D:, and a flood
+    // summed up.
+    form->lowSpaceAlerts().monitor().sendNotices();
+    ASSERT_EQ(notices->shown.size(), 2u);
+    alerts::Notice flood;
+    flood.letter = 'E';
+    flood.level = alerts::AlertLevel::Low;
+    flood.freeBytes = GiB;
+    flood.totalBytes = 100 * GiB;
+    flood.mountPoint = QStringLiteral("/srv/films");
+    for (const alerts::NoticeMessage &m :
+         alerts::messagesFor(std::vector<alerts::Notice>(alerts::kMostMessagesAtOnce + 2, flood)))
+        notices->shown.push_back(m);
+    for (const alerts::NoticeMessage &m : notices->shown)
+        checkNotice(m);
+
+    // The lines in their other forms: days, a single hour, space freed.
+    using alerts::FitWindow;
+    for (const alerts::Forecast &f : {alerts::Forecast{12 * alerts::kDay, FitWindow::LastSevenDays},
+                                      alerts::Forecast{alerts::kHour, FitWindow::LastSixHours}})
+        check(QStringLiteral("forecast"), alerts::forecastLine(f));
+    check(QStringLiteral("freed"), alerts::usedLine(-3 * std::int64_t(GiB)));
+    check(QStringLiteral("bytes"), alerts::usedLine(500));
     EXPECT_TRUE(left.isEmpty()) << "not translated:\n" << left.join(u'\n').toStdString();
 }
 

@@ -608,6 +608,12 @@ TEST_F(Scan, AlertsGetEveryRowAndGiveItsLevelAndLines) {
                   "+3.2 GB used in the last 24 hours");
     EXPECT_EQ(label(row::LSize, d)->hint(), image(row::Im, d)->hint());
     EXPECT_EQ(image(row::Im, d)->picture().pixel(0, 6), qRgb(255, 0, 0)) << "the critical frame";
+    ASSERT_NE(strip->rowKeys(), nullptr);
+    auto description = [&] { return strip->rowKeys()->row(d)->accessibleDescription(); };
+    EXPECT_EQ(description(),
+              "critically low on space, RAM Disk, tmpfs file system, 1,000 bytes free of 8,000 "
+              "bytes, 7,000 bytes used")
+        << "the level is said first";
     EXPECT_NE(std::find(alerts.gone_.begin(), alerts.gone_.end(), 'E'), alerts.gone_.end());
 
     // A row that reads as before is written again once the alerts have news for it.
@@ -620,6 +626,8 @@ TEST_F(Scan, AlertsGetEveryRowAndGiveItsLevelAndLines) {
     strip->refresh();
     ASSERT_EQ(alerts.readings.size(), afterPass + 1);
     EXPECT_EQ(image(row::Im, d)->picture().pixel(0, 6), qRgb(0, 255, 255)) << "the border again";
+    EXPECT_EQ(description(),
+              "RAM Disk, tmpfs file system, 1,000 bytes free of 8,000 bytes, 7,000 bytes used");
 
     // A one-row scan does not ask the type: the alerts get the last full scan's.
     strip->scan().Im_Click(image(row::Im, d));

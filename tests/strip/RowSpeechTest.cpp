@@ -79,5 +79,27 @@ TEST(RowSpeech, SaysTheReserveAndEveryMountPoint) {
                              "root");
 }
 
+// A drive at a low-space level says so first; one at no level is described as before.
+TEST(RowSpeech, SaysTheLevelFirst) {
+    const struct {
+        alerts::AlertLevel level;
+        const char *description;
+    } cases[] = {
+        {alerts::AlertLevel::None,
+         "HDD, ext4 file system, 3 bytes free of 100 bytes, 97 bytes used"},
+        {alerts::AlertLevel::Low,
+         "low on space, HDD, ext4 file system, 3 bytes free of 100 bytes, 97 bytes used"},
+        {alerts::AlertLevel::Critical, "critically low on space, HDD, ext4 file system, 3 bytes "
+                                       "free of 100 bytes, 97 bytes used"},
+    };
+    for (const auto &c : cases) {
+        RowSpeechSource source{'D', "Data", "3", 1, 3, 3, 100, "HDD", "ext4", {}, Comma};
+        source.level = c.level;
+        const RowSpeech s = makeRowSpeech(source);
+        EXPECT_EQ(s.description, c.description) << int(c.level);
+        EXPECT_EQ(s.name, "D: Data, 3 bytes free of 100 bytes, 97 % used") << int(c.level);
+    }
+}
+
 } // namespace
 } // namespace dravik
