@@ -12,13 +12,13 @@ namespace {
 QString unitWord(int sizeUnit) {
     switch (sizeUnit) {
     case 2:
-        return QCoreApplication::translate("RowSpeech", "KB");
+        return QCoreApplication::translate("strip", "KB");
     case 3:
-        return QCoreApplication::translate("RowSpeech", "MB");
+        return QCoreApplication::translate("strip", "MB");
     case 4:
-        return QCoreApplication::translate("RowSpeech", "GB");
+        return QCoreApplication::translate("strip", "GB");
     default:
-        return QCoreApplication::translate("RowSpeech", "bytes");
+        return QCoreApplication::translate("strip", "bytes");
     }
 }
 
@@ -36,7 +36,7 @@ RowSpeech makeRowSpeech(const RowSpeechSource &s) {
     RowSpeech speech;
     // The percent as the hint gives it, so that both say the same.
     speech.name =
-        QCoreApplication::translate("RowSpeech", "%1, %2 %3 free of %4 %3, %5 % used")
+        QCoreApplication::translate("strip", "%1, %2 %3 free of %4 %3, %5 % used")
             .arg(who, s.freeText, unit, longinttostr(s.totalBytes, s.sizeUnit, s.separators),
                  QString::number(space.percentUsed.value_or(0)));
 
@@ -48,15 +48,15 @@ RowSpeech makeRowSpeech(const RowSpeechSource &s) {
     if (!s.typeWord.isEmpty())
         parts << s.typeWord;
     if (!s.fileSystem.isEmpty())
-        parts << QCoreApplication::translate("RowSpeech", "%1 file system").arg(s.fileSystem);
+        parts << QCoreApplication::translate("strip", "%1 file system").arg(s.fileSystem);
     if (!s.mountPoints.isEmpty())
-        parts << QCoreApplication::translate("RowSpeech", "mounted at %1")
-                     .arg(s.mountPoints.join(QCoreApplication::translate("RowSpeech", " and ")));
-    parts << QCoreApplication::translate("RowSpeech", "%1 bytes free of %2 bytes")
+        parts << QCoreApplication::translate("strip", "mounted at %1")
+                     .arg(s.mountPoints.join(QCoreApplication::translate("strip", " and ")));
+    parts << QCoreApplication::translate("strip", "%1 bytes free of %2 bytes")
                  .arg(bytes(space.freeBytes), bytes(space.totalBytes));
-    parts << QCoreApplication::translate("RowSpeech", "%1 bytes used").arg(bytes(space.usedBytes));
+    parts << QCoreApplication::translate("strip", "%1 bytes used").arg(bytes(space.usedBytes));
     if (space.reservedBytes > 0)
-        parts << QCoreApplication::translate("RowSpeech", "%1 bytes reserved for root")
+        parts << QCoreApplication::translate("strip", "%1 bytes reserved for root")
                      .arg(bytes(space.reservedBytes));
     speech.description = parts.join(QStringLiteral(", "));
     return speech;
