@@ -7,13 +7,18 @@
 #include "alerts/FreeSpaceHistory.h"
 #include "platform/shell/Launcher.h"
 #include "platform/volumes/VolumeQueries.h"
+#include "tests/support/PrivateMounts.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace dravik::alerts {
@@ -151,7 +156,7 @@ TEST_F(AcrossRestarts, WrittenOnlyWhenItChanges) {
     run->monitor.sendNotices();
     const std::string path = folder + "/notices.state";
     struct stat first {};
-    ASSERT_EQ(::stat(path.c_str(), &first), 0) << "kept at once, before the notice is shown";
+    ASSERT_EQ(::stat(path.c_str(), &first), 0) << "kept by the time the notice is shown";
     for (int i = 0; i < 50; ++i) {
         now += 1;
         see(8 * GiB - GiB / 10);
@@ -221,6 +226,61 @@ TEST_F(AcrossRestarts, DrivesGoneForThirtyDaysAreForgottenAndTheFileIsBounded) {
     run->monitor.observe(reading(8 * GiB, ("ram:/media/" + longPart + "7").c_str(), 'F'));
     run->monitor.sendNotices();
     EXPECT_EQ(run->outlet.shown.size(), 1u) << "one back after long is told afresh";
+}
+
+// The history's 4 MB counts the file, and never removes it to make room.
+TEST_F(AcrossRestarts, TheHistorysBudgetLeavesItBe) {
+    ASSERT_EQ(see(8 * GiB), 1u);
+    QFile filler(QString::fromStdString(folder + "/old.history.damaged-1"));
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(filler.resize(qint64(FreeSpaceHistory::kMostBytes)));
+    filler.close();
+    // Older than the filler, as files set aside go by age.
+    QFile memory(QString::fromStdString(folder + "/notices.state"));
+    ASSERT_TRUE(memory.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(memory.setFileTime(QDateTime::currentDateTime().addDays(-1),
+                                   QFileDevice::FileModificationTime));
+    memory.close();
+    // The next start counts the folder at its first sample and makes room.
+    restart();
+    EXPECT_EQ(see(8 * GiB), 0u);
+    EXPECT_FALSE(QFile::exists(filler.fileName()));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(folder + "/notices.state")));
+    restart();
+    EXPECT_EQ(see(8 * GiB), 0u);
+}
+
+// A full file system where it lives: said once, the notices go on from memory, and the file
+// is written again once there is room.
+TEST_F(AcrossRestarts, AFullDisk) {
+    if (!test::privateMountsAvailable)
+        GTEST_SKIP() << "needs root for a private mount namespace";
+    const std::string mountPoint = dir.path().toStdString() + "/tiny";
+    ASSERT_EQ(::mkdir(mountPoint.c_str(), 0700), 0);
+    ASSERT_EQ(::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=16k"), 0)
+        << std::strerror(errno);
+    folder = mountPoint + "/dravik";
+    restart();
+    const QString fillerPath = QString::fromStdString(mountPoint + "/filler");
+    {
+        QFile filler(fillerPath);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    ASSERT_EQ(see(8 * GiB), 1u);
+    EXPECT_EQ(see(4 * GiB), 2u);
+    EXPECT_EQ(see(3 * GiB + GiB / 2), 2u) << "still known in memory";
+    EXPECT_EQ(run->problems.filter(QStringLiteral("notices")).size(), 1)
+        << run->problems.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(QFile::remove(fillerPath));
+    closeLast();
+    run->monitor.sendNotices();
+    restart();
+    EXPECT_EQ(see(3 * GiB + GiB / 2), 0u) << "kept once there was room";
+    run.reset();
+    ::umount2(mountPoint.c_str(), MNT_DETACH);
 }
 
 } // namespace
