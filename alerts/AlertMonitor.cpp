@@ -23,22 +23,30 @@ QString withAlertLines(const QString &hint, const QStringList &lines) {
 AlertMonitor::AlertMonitor(FreeSpaceHistory &history, NoticeOutlet &outlet, Launcher &launcher,
                            std::function<std::int64_t()> now, QObject *parent)
     : QObject(parent), history_(history), outlet_(outlet), launcher_(launcher),
-      now_(now ? std::move(now) : [] { return QDateTime::currentSecsSinceEpoch(); }) {
+      now_(now ? std::move(now) : [] { return QDateTime::currentSecsSinceEpoch(); }),
+      memory_(history.folder(), now_()) {
+    history_.spare(memory_.path());
     sampleTimer_.setInterval(kSamplePeriodMs);
     connect(&sampleTimer_, &QTimer::timeout, this, &AlertMonitor::sampleNow);
     sampleTimer_.start();
     gather_.setSingleShot(true);
     gather_.setInterval(kGatherMs);
     connect(&gather_, &QTimer::timeout, this, &AlertMonitor::sendNotices);
+    keep_.setSingleShot(true);
+    keep_.setInterval(0);
+    connect(&keep_, &QTimer::timeout, this, &AlertMonitor::keepMemory);
     outlet_.opened = [this](const Notice &n) { open(n); };
     outlet_.ignored = [this](const Notice &n) { ignore(n); };
     outlet_.closedByUser = [this](const Notice &n) {
         if (n.kind == NoticeKind::SoonFull)
-            policy_.closedSoonFull(n.identity);
+            memory_.policy().closedSoonFull(n.identity);
         else
-            policy_.closedLevel(n.identity, n.level);
+            memory_.policy().closedLevel(n.identity, n.level);
+        memoryTouched();
     };
 }
+
+AlertMonitor::~AlertMonitor() { memory_.keep(now_()); }
 
 void AlertMonitor::setSettings(const AlertSettings &settings) {
     if (settings == settings_)
@@ -65,8 +73,10 @@ RowAlert AlertMonitor::observe(const DriveReading &given) {
     if (reading.identity.empty())
         reading.identity = std::string("letter:") + reading.letter;
     Row &row = rows_[reading.letter];
+    // Another drive under this letter, or the first reading of this run: at the level it
+    // was last read at, so that one at the edge of a level neither leaves nor enters it.
     if (row.reading.identity != reading.identity)
-        row.level = AlertLevel::None; // another drive under this letter
+        row.level = memory_.policy().lastLevel(reading.identity);
     row.reading = reading;
     row.present = true;
     row.applies = alertsFor(reading);
@@ -83,8 +93,9 @@ RowAlert AlertMonitor::observe(const DriveReading &given) {
     const AlertLevel before = row.level;
     row.level = nextLevel(before, reading.freeBytes, reading.totalBytes, settings_.limits);
     if (settings_.notifications &&
-        policy_.levelNoticeDue(reading.identity, row.level, reading.freeBytes))
+        memory_.policy().levelNoticeDue(reading.identity, row.level, reading.freeBytes))
         queue(noticeFor(row, NoticeKind::Level));
+    memoryTouched();
     RowAlert alert;
     alert.level = row.level;
     if (auto it = outlooks_.find(reading.identity); it != outlooks_.end())
@@ -111,6 +122,7 @@ void AlertMonitor::sampleNow() {
 void AlertMonitor::sample(const Row &row) {
     const DriveReading &r = row.reading;
     history_.append(r.identity, {now_(), r.freeBytes, r.totalBytes});
+    memory_.seen(r.identity, now_());
     tellProblems();
     reconsider(r.identity, row);
 }
@@ -131,11 +143,12 @@ void AlertMonitor::reconsider(const std::string &identity, const Row &row) {
         ++revision_;
     kept = outlook;
     const bool soonFull = row.applies && outlook.forecast && outlook.forecast->secondsToFull < kDay;
-    if (settings_.notifications && policy_.soonFullNoticeDue(identity, soonFull)) {
+    if (settings_.notifications && memory_.policy().soonFullNoticeDue(identity, soonFull)) {
         Notice n = noticeFor(row, NoticeKind::SoonFull);
         n.forecast = forecastLine(*outlook.forecast);
         queue(std::move(n));
     }
+    memoryTouched();
 }
 
 Notice AlertMonitor::noticeFor(const Row &row, NoticeKind kind) const {
@@ -159,15 +172,31 @@ void AlertMonitor::queue(Notice notice) {
 
 void AlertMonitor::sendNotices() {
     gather_.stop();
+    // What these notices change is written before they are shown.
+    keepMemory();
     const std::vector<Notice> atOnce = std::exchange(queued_, {});
     for (const NoticeMessage &m : messagesFor(atOnce))
         outlet_.show(m);
 }
 
 void AlertMonitor::tellProblems() {
-    for (const std::string &p : history_.takeProblems())
+    std::vector<std::string> problems = history_.takeProblems();
+    for (std::string &p : memory_.takeProblems())
+        problems.push_back(std::move(p));
+    for (const std::string &p : problems)
         if (problem)
             problem(QString::fromStdString(p));
+}
+
+void AlertMonitor::memoryTouched() {
+    if (memory_.changed() && !keep_.isActive())
+        keep_.start();
+}
+
+void AlertMonitor::keepMemory() {
+    keep_.stop();
+    memory_.keep(now_());
+    tellProblems();
 }
 
 void AlertMonitor::open(const Notice &notice) {

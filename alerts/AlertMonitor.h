@@ -4,8 +4,8 @@
 // drives crossing at once gives a few messages, not one each.
 #include "alerts/AlertSettings.h"
 #include "alerts/Forecast.h"
+#include "alerts/NoticeMemory.h"
 #include "alerts/Notices.h"
-#include "alerts/NotifyPolicy.h"
 #include "alerts/RowAlerts.h"
 
 #include <QObject>
@@ -32,6 +32,8 @@ public:
     // `now` gives Unix seconds (the clock unless a test sets it).
     AlertMonitor(FreeSpaceHistory &history, NoticeOutlet &outlet, Launcher &launcher,
                  std::function<std::int64_t()> now = {}, QObject *parent = nullptr);
+    // What the notices remember is kept before it goes.
+    ~AlertMonitor() override;
 
     const AlertSettings &settings() const { return settings_; }
     void setSettings(const AlertSettings &settings);
@@ -45,7 +47,8 @@ public:
     // would be recorded as if it were read again.
     void sampleNow();
     void setLive(bool live) { live_ = live; }
-    // Sends the notices gathered so far now (what the short gathering timer does).
+    // Sends the notices gathered so far now (what the short gathering timer does), after
+    // keeping what they change in the notices' memory.
     void sendNotices();
 
     // The rows should be written again: their hint lines or their look changed.
@@ -73,6 +76,9 @@ private:
     void queue(Notice notice);
     Notice noticeFor(const Row &row, NoticeKind kind) const;
     void tellProblems();
+    // The notices' memory is written from the event loop, once for all that changed it.
+    void memoryTouched();
+    void keepMemory();
     void open(const Notice &notice);
     void ignore(const Notice &notice);
 
@@ -81,13 +87,14 @@ private:
     Launcher &launcher_;
     std::function<std::int64_t()> now_;
     AlertSettings settings_;
-    NotifyPolicy policy_;
+    NoticeMemory memory_;
     std::map<char, Row> rows_;
     std::set<std::string> sampled_; // drives with their start sample taken
     std::map<std::string, Outlook> outlooks_;
     std::vector<Notice> queued_;
     QTimer sampleTimer_;
     QTimer gather_;
+    QTimer keep_;
     std::uint64_t revision_ = 0;
     bool live_ = true;
 };

@@ -1,6 +1,7 @@
 #include "alerts/FreeSpaceHistory.h"
 
 #include "alerts/HistoryFile.h"
+#include "alerts/HistoryFolder.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -97,21 +98,7 @@ const Samples &FreeSpaceHistory::samples(const std::string &identity) {
     return load(identity).samples;
 }
 
-bool FreeSpaceHistory::ensureFolder() {
-    // Each missing parent too, private to the user as the XDG state folder is meant to be.
-    std::string path;
-    std::size_t at = 0;
-    while (at != std::string::npos) {
-        at = folder_.find('/', at + 1);
-        path = folder_.substr(0, at);
-        if (path.empty())
-            continue;
-        if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-    }
-    struct stat st {};
-    return ::stat(folder_.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+bool FreeSpaceHistory::ensureFolder() { return makeStateFolder(folder_); }
 
 bool FreeSpaceHistory::compact(const std::string &identity, Drive &drive, std::int64_t now) {
     Samples kept;
@@ -156,7 +143,7 @@ void FreeSpaceHistory::keepWithinBudget(const std::string &keep, std::uint64_t n
     for (const FolderFile &f : files) {
         if (total <= kMostBytes)
             break;
-        if (f.path == kept)
+        if (f.path == kept || spared_.count(f.path))
             continue;
         if (::unlink(f.path.c_str()) == 0) {
             total -= f.bytes;

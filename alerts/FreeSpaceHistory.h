@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     std::vector<std::string> takeProblems();
 
     const std::string &folder() const { return folder_; }
+    // A file of the folder's own that the budget counts but never removes.
+    void spare(const std::string &path) { spared_.insert(path); }
     std::string fileOf(const std::string &identity) const;
 
 private:
@@ -47,6 +50,7 @@ private:
 
     std::string folder_;
     std::map<std::string, Drive> drives_;
+    std::set<std::string> spared_;
     std::vector<std::string> problems_;
     std::string lastWriteProblem_; // told once until a write works again
     // The folder's bytes as last counted and written since; counted again near the budget.

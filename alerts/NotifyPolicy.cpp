@@ -2,13 +2,17 @@
 
 namespace dravik::alerts {
 
-bool NotifyPolicy::levelNoticeDue(const std::string &identity, AlertLevel level,
-                                  std::uint64_t freeBytes) {
-    if (level == AlertLevel::None) {
-        levels_.erase(identity); // it left every level: the next crossing is news again
-        return false;
-    }
-    LevelState &s = levels_[identity];
+namespace {
+
+void clearLevel(DriveNotices &d) {
+    d.at = d.told = d.closed = AlertLevel::None;
+    d.toldFree = 0;
+}
+
+bool empty(const DriveNotices &d) { return d == DriveNotices{}; }
+
+bool decideLevel(DriveNotices &s, AlertLevel level, std::uint64_t freeBytes) {
+    s.at = level;
     if (s.closed > level)
         s.closed = AlertLevel::None; // it left the level whose notice was closed
     if (level <= s.closed)
@@ -23,26 +27,79 @@ bool NotifyPolicy::levelNoticeDue(const std::string &identity, AlertLevel level,
     return true;
 }
 
-bool NotifyPolicy::soonFullNoticeDue(const std::string &identity, bool soonFull) {
-    if (!soonFull) {
-        soon_.erase(identity);
+} // namespace
+
+bool NotifyPolicy::levelNoticeDue(const std::string &identity, AlertLevel level,
+                                  std::uint64_t freeBytes) {
+    auto it = drives_.find(identity);
+    if (level == AlertLevel::None) {
+        // It left every level: the next crossing is news again.
+        if (it != drives_.end() && it->second.at != AlertLevel::None) {
+            clearLevel(it->second);
+            if (empty(it->second))
+                drives_.erase(it);
+            ++revision_;
+        }
         return false;
     }
-    SoonState &s = soon_[identity];
-    if (s.told || s.closed)
+    if (it == drives_.end())
+        it = drives_.emplace(identity, DriveNotices{}).first;
+    const DriveNotices before = it->second;
+    const bool due = decideLevel(it->second, level, freeBytes);
+    if (!(it->second == before))
+        ++revision_;
+    return due;
+}
+
+bool NotifyPolicy::soonFullNoticeDue(const std::string &identity, bool soonFull) {
+    auto it = drives_.find(identity);
+    if (!soonFull) {
+        if (it != drives_.end() && it->second.soonTold) {
+            it->second.soonTold = it->second.soonClosed = false;
+            if (empty(it->second))
+                drives_.erase(it);
+            ++revision_;
+        }
         return false;
-    s.told = true;
+    }
+    if (it == drives_.end())
+        it = drives_.emplace(identity, DriveNotices{}).first;
+    if (it->second.soonTold)
+        return false;
+    it->second.soonTold = true;
+    ++revision_;
     return true;
 }
 
 void NotifyPolicy::closedLevel(const std::string &identity, AlertLevel level) {
-    if (auto it = levels_.find(identity); it != levels_.end() && level > it->second.closed)
+    if (auto it = drives_.find(identity);
+        it != drives_.end() && it->second.at != AlertLevel::None && level > it->second.closed) {
         it->second.closed = level;
+        ++revision_;
+    }
 }
 
 void NotifyPolicy::closedSoonFull(const std::string &identity) {
-    if (auto it = soon_.find(identity); it != soon_.end())
-        it->second.closed = true;
+    if (auto it = drives_.find(identity);
+        it != drives_.end() && it->second.soonTold && !it->second.soonClosed) {
+        it->second.soonClosed = true;
+        ++revision_;
+    }
+}
+
+AlertLevel NotifyPolicy::lastLevel(const std::string &identity) const {
+    const auto it = drives_.find(identity);
+    return it == drives_.end() ? AlertLevel::None : it->second.at;
+}
+
+void NotifyPolicy::restore(std::map<std::string, DriveNotices> drives) {
+    drives_ = std::move(drives);
+    ++revision_;
+}
+
+void NotifyPolicy::forget(const std::string &identity) {
+    if (drives_.erase(identity))
+        ++revision_;
 }
 
 } // namespace dravik::alerts

@@ -11,6 +11,17 @@
 
 namespace dravik::alerts {
 
+// What the policy knows of one drive; a drive at no level and not soon full has none.
+struct DriveNotices {
+    AlertLevel at = AlertLevel::None;   // of the last reading
+    AlertLevel told = AlertLevel::None; // of the last notice
+    std::uint64_t toldFree = 0;
+    AlertLevel closed = AlertLevel::None; // a notice of this level was closed
+    bool soonTold = false;                // the day's forecast was told
+    bool soonClosed = false;
+    bool operator==(const DriveNotices &) const = default;
+};
+
 class NotifyPolicy {
 public:
     // A reading of the drive at `level`: whether a notice is due now (then it counts as given).
@@ -22,18 +33,18 @@ public:
     void closedLevel(const std::string &identity, AlertLevel level);
     void closedSoonFull(const std::string &identity);
 
+    // The level of the drive's last reading, so that a drive at the edge keeps its level.
+    AlertLevel lastLevel(const std::string &identity) const;
+
+    // All it knows, to be kept elsewhere and given back; counted up at every change.
+    const std::map<std::string, DriveNotices> &drives() const { return drives_; }
+    void restore(std::map<std::string, DriveNotices> drives);
+    void forget(const std::string &identity);
+    std::uint64_t revision() const { return revision_; }
+
 private:
-    struct LevelState {
-        AlertLevel told = AlertLevel::None; // of the last notice
-        std::uint64_t toldFree = 0;
-        AlertLevel closed = AlertLevel::None; // a notice of this level was closed
-    };
-    struct SoonState {
-        bool told = false;
-        bool closed = false;
-    };
-    std::map<std::string, LevelState> levels_;
-    std::map<std::string, SoonState> soon_;
+    std::map<std::string, DriveNotices> drives_;
+    std::uint64_t revision_ = 0;
 };
 
 } // namespace dravik::alerts

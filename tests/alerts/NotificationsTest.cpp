@@ -235,6 +235,37 @@ TEST_F(Notifications, EachCrossingOnceWithItsTextAndActions) {
     EXPECT_EQ(barFrame(letterB), qRgb(255, 0, 0)) << "the other drive keeps its level";
 }
 
+// Started again with the same state folder and the drives still low: nothing the user saw
+// or closed is told again; a drive whose free space halved meanwhile is.
+TEST_F(Notifications, ASecondStartTellsOnlyWhatIsNews) {
+    startServer();
+    const std::uint64_t size = 100 * MiB;
+    const std::string closed = ramDisk("closed", size);
+    const std::string same = ramDisk("same", size);
+    const std::string halved = ramDisk("halved", size);
+    ASSERT_NO_FATAL_FAILURE(startForm());
+    for (const std::string &disk : {closed, same, halved}) {
+        ASSERT_NO_FATAL_FAILURE(fillTo(disk, size, 8 * MiB));
+        tick();
+    }
+    QJsonArray sent = calls();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0].toObject()[QStringLiteral("body")].toString(),
+              QStringLiteral("Mounted at ") + QString::fromStdString(closed));
+    actAsUser("Dismiss", uint(sent[0].toObject()[QStringLiteral("id")].toInt()));
+
+    form.reset();
+    ASSERT_NO_FATAL_FAILURE(fillTo(closed, size, 3 * MiB + MiB / 2));
+    ASSERT_NO_FATAL_FAILURE(fillTo(same, size, 6 * MiB));
+    ASSERT_NO_FATAL_FAILURE(fillTo(halved, size, 3 * MiB + MiB / 2));
+    ASSERT_NO_FATAL_FAILURE(startForm());
+    tick();
+    sent = calls();
+    ASSERT_EQ(sent.size(), 4);
+    EXPECT_EQ(sent[3].toObject()[QStringLiteral("body")].toString(),
+              QStringLiteral("Mounted at ") + QString::fromStdString(halved));
+}
+
 TEST_F(Notifications, AFloodGivesThreeAndNoServiceGivesNoError) {
     // No server on the bus: the rows show their level all the same, and no error is told.
     const std::uint64_t size = 64 * MiB;
