@@ -1,5 +1,7 @@
 #include "alerts/HistoryFile.h"
 
+#include "alerts/StateFileWrites.h"
+
 #include <QByteArray>
 #include <QtEndian>
 #include <cerrno>
@@ -53,27 +55,6 @@ bool readRecord(const unsigned char *r, Sample &s) {
     s.time = static_cast<std::int64_t>(qFromLittleEndian<std::uint64_t>(r));
     s.freeBytes = qFromLittleEndian<std::uint64_t>(r + 8);
     s.totalBytes = qFromLittleEndian<std::uint64_t>(r + 16);
-    return true;
-}
-
-std::string errorText(int error) { return std::strerror(error); }
-
-// Writes all of `bytes`; false with errno set otherwise.
-bool writeAll(int fd, const QByteArray &bytes) {
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
     return true;
 }
 

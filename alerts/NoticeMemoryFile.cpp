@@ -1,5 +1,7 @@
 #include "alerts/NoticeMemoryFile.h"
 
+#include "alerts/StateFileWrites.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QList>
@@ -75,26 +77,6 @@ bool parseLine(const QByteArray &line, std::string &identity, RememberedDrive &d
     d.seen = static_cast<std::int64_t>(seen);
     identity = QByteArray::fromPercentEncoding(f[7]).toStdString();
     return !identity.empty();
-}
-
-std::string errorText(int error) { return std::strerror(error); }
-
-bool writeAll(int fd, const QByteArray &bytes) {
-    const char *p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
 }
 
 std::string folderOf(const std::string &path) {
