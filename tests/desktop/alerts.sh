@@ -1,6 +1,6 @@
 # The low-space alerts of the real program in a real X session, with a notification server
 # on a private session bus (tests/alerts/notification_standin.py: it records what it is sent;
-# Debian's notification servers cannot be driven to choose an action without a person): two
+# alerts_dunst.sh does the same with Debian's dunst and acts on the notices there): two
 # RAM disks filled past the low and the critical level show their levels on their rows within
 # the first scan, each gives exactly one notice with its text and actions, and "Low space
 # alerts..." in the main menu opens the dialog. DRAVIK_SCREENSHOTS=DIR (relative: from the top
@@ -21,9 +21,11 @@ standin_owned() {
     dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications | grep -q 'boolean true'
 }
-colour_in_gadget() {
+# A row framed in this colour: a line of it longer than a row is high. The unit letters
+# are drawn in red too, a few pixels wide each.
+row_framed_in() {
     grab "$work/strip.ppm" "$ex" "$ey" "$GADGET_W" "$GADGET_H"
-    (($(python3 "$here/pixels.py" count "$work/strip.ppm" "$1") > ${2:-20}))
+    (($(python3 "$here/pixels.py" run "$work/strip.ppm" "$1") > 50))
 }
 # A RAM disk of 100 MiB with about $2 MiB left free.
 filled_ram_disk() {
@@ -58,8 +60,8 @@ check_alerts() {
     expected_corner
     start_gadget
     wait_until 5 gadget_at "$ex" "$ey" || fail "window at $(geometry_of "$gadget_win"), expected $ex $ey"
-    wait_until 5 colour_in_gadget "$AMBER" || fail "no row shows the low level in amber"
-    wait_until 5 colour_in_gadget "$RED" || fail "no row shows the critical level in red"
+    wait_until 5 row_framed_in "$AMBER" || fail "no row shows the low level in amber"
+    wait_until 5 row_framed_in "$RED" || fail "no row shows the critical level in red"
     wait_until 5 test "$(notice_count)" -ge 2 || fail "no notices came: $(notices)"
     local sent
     sent=$(notices)

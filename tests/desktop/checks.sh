@@ -705,6 +705,11 @@ alerts)
     source "$here/alerts.sh"
     check_alerts
     ;;
+alerts_dunst)
+    # shellcheck source=alerts_dunst.sh
+    source "$here/alerts_dunst.sh"
+    check_alerts_dunst
+    ;;
 mount_row | memory_churn)
     # shellcheck source=mount_watch.sh
     source "$here/mount_watch.sh"

@@ -2,6 +2,8 @@
 """Pixel questions about a binary PPM (P6) screenshot, for the desktop checks.
 
   pixels.py count FILE RRGGBB          how many pixels have this colour
+  pixels.py run FILE RRGGBB            the longest horizontal run of this colour: a row's
+                                       frame, not the letters drawn in the same colour
   pixels.py find FILE RRGGBB MARGIN    x y of a pixel of this colour whose square of
                                        2*MARGIN+1 is all this colour (exit 1 if none)
   pixels.py find-not FILE RRGGBB MARGIN  the same for a pixel with no such colour around it
@@ -56,6 +58,18 @@ def find(path, colour, margin, want):
     return None
 
 
+def longest_run(path, colour):
+    width, height, pixels = read_ppm(path)
+    longest = 0
+    for y in range(height):
+        run = 0
+        for x in range(width):
+            i = (y * width + x) * 3
+            run = run + 1 if pixels[i:i + 3] == colour else 0
+            longest = max(longest, run)
+    return longest
+
+
 def text_lines(path, background, margin):
     width, height, pixels = read_ppm(path)
     lines, in_line = 0, False
@@ -74,6 +88,9 @@ def main():
     if command == 'count':
         width, height, pixels = read_ppm(path)
         print(sum(1 for i in range(0, len(pixels), 3) if pixels[i:i + 3] == colour))
+        return 0
+    if command == 'run':
+        print(longest_run(path, colour))
         return 0
     margin = int(sys.argv[4])
     if command == 'lines':
