@@ -70,6 +70,12 @@ void DesktopNotifications::actionInvoked(uint id, const QString &action) {
         opened(notice);
     else if (action == kIgnore && ignored)
         ignored(notice);
+    // Acted on, it is done with; some servers (dunst) would keep it on the screen. Asking a
+    // server that closed it already only gets an error back, which nobody waits for.
+    QDBusMessage close = QDBusMessage::createMethodCall(kService, kPath, kInterface,
+                                                        QStringLiteral("CloseNotification"));
+    close << id;
+    QDBusConnection::sessionBus().asyncCall(close);
 }
 
 void DesktopNotifications::notificationClosed(uint id, uint reason) {

@@ -189,6 +189,7 @@ TEST_F(Notifications, EachCrossingOnceWithItsTextAndActions) {
     ASSERT_EQ(sent.size(), 2);
     EXPECT_TRUE(sent[1].toObject()[QStringLiteral("summary")].toString().endsWith(
         QStringLiteral(" is low on space: 4.2 MB free (4 %)")));
+    const uint lowId = uint(sent[1].toObject()[QStringLiteral("id")].toInt());
 
     // Critical: another, more urgent, and the row in red.
     ASSERT_NO_FATAL_FAILURE(fillTo(a, size, 2 * MiB));
@@ -206,6 +207,10 @@ TEST_F(Notifications, EachCrossingOnceWithItsTextAndActions) {
     actAsUser("Invoke", criticalId, QStringLiteral("open"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened->folders.isEmpty(); }, 5000));
     EXPECT_EQ(opened->folders, QStringList{QString::fromStdString(a)});
+    // Acted on, it is closed: a server that would keep it on the screen is asked to.
+    auto *desktop = dynamic_cast<alerts::DesktopNotifications *>(&form->lowSpaceAlerts().outlet());
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->knows(criticalId); }, 5000));
 
     // Another drive: the user closes its notice; no halving brings one back for that level.
     ASSERT_NO_FATAL_FAILURE(fillTo(b, size, 8 * MiB));
@@ -224,7 +229,7 @@ TEST_F(Notifications, EachCrossingOnceWithItsTextAndActions) {
     EXPECT_EQ(calls().size(), 5) << "critical is a level of its own";
 
     // "Ignore this drive": kept under the alerts' key; no level on its row, no more notices.
-    actAsUser("Invoke", criticalId, QStringLiteral("ignore"));
+    actAsUser("Invoke", lowId, QStringLiteral("ignore"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return alerts::loadAlertSettings().ignored.count("ram:" + a) == 1; }, 5000));
     tick();

@@ -131,19 +131,15 @@ check_alerts_dunst() {
     wait_until 5 test -s "$work/launched" || fail "Open started no file manager"
     [[ "$(launched_path)" == "$work/low" ]] || fail "xdg-open was given $(tail -n +2 "$work/launched"), not $work/low"
     note "Open gave xdg-open $(sed -n 2p "$work/launched")"
+    # Acted on, the notice goes from the screen; the other stays.
+    wait_until 5 displayed_is 1 || fail "after Open dunst still shows $(displayed) notices, expected 1"
 
     # "Ignore this drive" on the critical one: its row shows no level any more.
     context_pick "$critical_id" ignore
     wait_until 5 row_not_framed_in "$RED" || fail "the ignored drive's row is still red"
     row_framed_in "$AMBER" || fail "the low drive's row lost its amber"
 
-    # The user closes the low drive's notice if Open left it on the screen.
-    # dunst keeps a notice on the screen after one of its actions; the user closes both.
-    local shown
-    for ((shown = $(displayed); shown > 0; shown--)); do
-        dunstctl close || fail "dunstctl close did not reach dunst"
-        wait_until 5 displayed_is $((shown - 1)) || fail "dunstctl close left $(displayed) notices on the screen"
-    done
+    wait_until 5 displayed_is 0 || fail "after Ignore dunst still shows $(displayed) notices, expected none"
     [[ "$(dunstctl count history)" == 2 ]] || fail "dunst's history has $(dunstctl count history) notices, expected the 2 closed"
     # A small further drop on the closed one, a halving on the ignored one: no notice for
     # either, once the rows tell the drops; then a new low drive's notice, and only that, comes.
