@@ -7,6 +7,8 @@
 #include "window/Transparency.h"
 #include "window/TrayIcon.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QMenu>
@@ -15,6 +17,21 @@
 namespace dravik {
 
 namespace {
+
+// Screen readers keep what they were told of a menu item: a changed check mark is told, or a
+// reader could say the old state the next time the menu opens.
+void tellCheckChanged(QAction *action) {
+    for (QObject *o : action->associatedObjects()) {
+        auto *menu = qobject_cast<QMenu *>(o);
+        if (!menu)
+            continue;
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(menu, changed);
+        event.setChild(int(menu->actions().indexOf(action)));
+        QAccessible::updateAccessibility(&event);
+    }
+}
 QString kHide() { return QCoreApplication::translate("window", "Hide to tray"); }
 QString kShow() { return QCoreApplication::translate("window", "Show on Desktop"); }
 QString kNoTray() {
@@ -65,12 +82,12 @@ MainMenu::MainMenu(QWidget *window, AppModel &model, SettingsStore &settings,
                     about();
             });
     m->addSeparator()->setObjectName(QStringLiteral("N1"));
-    connect(addItem(m, "LowSpaceAlerts1",
-                    QCoreApplication::translate("window", "Low space alerts...")),
-            &QAction::triggered, this, [this] {
-                if (lowSpaceAlerts)
-                    lowSpaceAlerts();
-            });
+    connect(
+        addItem(m, "LowSpaceAlerts1", QCoreApplication::translate("window", "Low space alerts...")),
+        &QAction::triggered, this, [this] {
+            if (lowSpaceAlerts)
+                lowSpaceAlerts();
+        });
     connect(addItem(m, "Exit1", QCoreApplication::translate("window", "Exit")), &QAction::triggered,
             this, &MainMenu::Exit1Click);
 
@@ -103,6 +120,7 @@ void MainMenu::opBottom1Click() {
 // Not saved: every start begins as a normal window.
 void MainMenu::OnTop1Click() {
     OnTop1_->setChecked(!OnTop1_->isChecked());
+    tellCheckChanged(OnTop1_);
     const bool on = OnTop1_->isChecked();
     const QPoint at = window_->pos();
     ToolWindowHints::setStaysOnTop(window_, on);
