@@ -45,11 +45,11 @@ protected:
 TEST_F(MainMenuTest, HoldsEveryItemInOrder) {
     const QMenu *m = menu->PopupMenu1();
     EXPECT_EQ(m->objectName(), "PopupMenu1");
-    EXPECT_EQ(entries(m), QStringList({"GotoTopRightAnchor1:Go to place", "-",
-                                       "N50trans1:50% trans...", "N0trans1:0% trans...",
-                                       "OnTop1:Always on top", "Hidetotray1:Hide to tray", "-",
-                                       "Setup1:Setup", "About1:About", "-",
-                                       "LowSpaceAlerts1:Low space alerts...", "Exit1:Exit"}));
+    EXPECT_EQ(entries(m),
+              QStringList({"GotoTopRightAnchor1:Go to place", "-", "N50trans1:50% trans...",
+                           "N0trans1:0% trans...", "OnTop1:Always on top",
+                           "Hidetotray1:Hide to tray", "-", "Setup1:Setup", "About1:About", "-",
+                           "LowSpaceAlerts1:Low space alerts...", "Exit1:Exit"}));
     const QMenu *place = m->actions().first()->menu();
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(entries(place), QStringList({"opRight1:Top Right", "opBottom1:Bottom Right"}));
