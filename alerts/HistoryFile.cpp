@@ -1,6 +1,6 @@
 #include "alerts/HistoryFile.h"
 
-#include "alerts/StateFileWrites.h"
+#include "alerts/StateFileIo.h"
 
 #include <QByteArray>
 #include <QtEndian>
@@ -73,22 +73,14 @@ LoadedHistory loadHistoryFile(const std::string &path, const std::string &identi
         return out;
     }
     QByteArray bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            out.result = LoadResult::Unreadable;
-            out.error = errorText(errno);
-            ::close(fd);
-            return out;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
+    const bool read = readAll(fd, bytes);
+    const int error = errno;
     ::close(fd);
+    if (!read) {
+        out.result = LoadResult::Unreadable;
+        out.error = errorText(error);
+        return out;
+    }
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.constData());
     const auto size = static_cast<std::size_t>(bytes.size());
     if (size == 0) { // created, killed before the header was written

@@ -1,6 +1,6 @@
 #include "alerts/NoticeMemoryFile.h"
 
-#include "alerts/StateFileWrites.h"
+#include "alerts/StateFileIo.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -96,22 +96,14 @@ LoadedMemory loadNoticeMemory(const std::string &path) {
     }
     // Never more than a sound file can hold: anything longer is damaged.
     QByteArray bytes;
-    char buffer[16384];
-    while (static_cast<std::size_t>(bytes.size()) <= kMostNoticeMemoryBytes) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            out.result = MemoryLoad::Unreadable;
-            out.error = errorText(errno);
-            ::close(fd);
-            return out;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, n);
-    }
+    const bool read = readAll(fd, bytes, kMostNoticeMemoryBytes);
+    const int error = errno;
     ::close(fd);
+    if (!read) {
+        out.result = MemoryLoad::Unreadable;
+        out.error = errorText(error);
+        return out;
+    }
     out.result = MemoryLoad::Damaged;
     if (static_cast<std::size_t>(bytes.size()) > kMostNoticeMemoryBytes ||
         bytes.size() < kFirstLine.size() + kLastLineBytes || !bytes.startsWith(kFirstLine) ||

@@ -1,4 +1,4 @@
-#include "alerts/StateFileWrites.h"
+#include "alerts/StateFileIo.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +20,21 @@ bool writeAll(int fd, const QByteArray &bytes) {
         }
         p += n;
         left -= n;
+    }
+    return true;
+}
+
+bool readAll(int fd, QByteArray &bytes, std::size_t most) {
+    char buffer[65536];
+    while (static_cast<std::size_t>(bytes.size()) <= most) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        bytes.append(buffer, n);
     }
     return true;
 }
