@@ -3,6 +3,7 @@
 #include "alerts/DesktopNotifications.h"
 #include "alerts/FreeSpaceHistory.h"
 #include "platform/shell/Launcher.h"
+#include "platform/volumes/FreeRanges.h"
 
 #include <QDateTime>
 
@@ -101,6 +102,23 @@ RowAlert AlertMonitor::observe(const DriveReading &given) {
     if (auto it = outlooks_.find(reading.identity); it != outlooks_.end())
         alert.hintLines = it->second.lines;
     return alert;
+}
+
+volumes::FreeRange AlertMonitor::steadyRange(char letter, std::uint64_t freeBytes,
+                                             std::uint64_t totalBytes) const {
+    const auto it = rows_.find(letter);
+    if (it == rows_.end() || !settings_.enabled || !it->second.applies ||
+        !levelsApply(it->second.reading.nature))
+        return {0, totalBytes}; // no level either way
+    const Row &row = it->second;
+    const std::string &identity = row.reading.identity;
+    // Rows are observed at most once a tick: the search is cheap beside the row's texts.
+    return volumes::widestRange(freeBytes, 0, totalBytes, [&](std::uint64_t free) {
+        const AlertLevel level = nextLevel(row.level, free, totalBytes, settings_.limits);
+        return level == row.level &&
+               !(settings_.notifications &&
+                 memory_.policy().levelNoticeWouldBeDue(identity, level, free));
+    });
 }
 
 void AlertMonitor::gone(char letter) {

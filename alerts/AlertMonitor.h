@@ -40,6 +40,8 @@ public:
 
     RowAlert observe(const DriveReading &reading) override;
     void gone(char letter) override;
+    volumes::FreeRange steadyRange(char letter, std::uint64_t freeBytes,
+                                   std::uint64_t totalBytes) const override;
     std::uint64_t revision() const override { return revision_; }
 
     // Takes a sample of every drive now (what the 10-minute timer does), while the readings

@@ -24,6 +24,7 @@ public:
     NoticeMemory(const std::string &folder, std::int64_t now);
 
     NotifyPolicy &policy() { return policy_; }
+    const NotifyPolicy &policy() const { return policy_; }
     const std::string &path() const { return path_; }
 
     // The drive was read at `now` (at its first reading and at each sampling).

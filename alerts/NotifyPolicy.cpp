@@ -51,6 +51,15 @@ bool NotifyPolicy::levelNoticeDue(const std::string &identity, AlertLevel level,
     return due;
 }
 
+bool NotifyPolicy::levelNoticeWouldBeDue(const std::string &identity, AlertLevel level,
+                                         std::uint64_t freeBytes) const {
+    if (level == AlertLevel::None)
+        return false;
+    const auto it = drives_.find(identity);
+    DriveNotices s = it != drives_.end() ? it->second : DriveNotices{};
+    return decideLevel(s, level, freeBytes);
+}
+
 bool NotifyPolicy::soonFullNoticeDue(const std::string &identity, bool soonFull) {
     auto it = drives_.find(identity);
     if (!soonFull) {

@@ -26,6 +26,9 @@ class NotifyPolicy {
 public:
     // A reading of the drive at `level`: whether a notice is due now (then it counts as given).
     bool levelNoticeDue(const std::string &identity, AlertLevel level, std::uint64_t freeBytes);
+    // Whether such a reading would make a notice due, changing nothing.
+    bool levelNoticeWouldBeDue(const std::string &identity, AlertLevel level,
+                               std::uint64_t freeBytes) const;
     // Whether the drive will be full within a day: whether a notice is due now.
     bool soonFullNoticeDue(const std::string &identity, bool soonFull);
 

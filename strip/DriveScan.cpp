@@ -6,10 +6,12 @@
 #include "platform/widgets/FrameworkLabel.h"
 #include "platform/widgets/Hints.h"
 #include "strip/DriveRows.h"
+#include "strip/QuietRange.h"
 #include "strip/RowsStamp.h"
 #include "strip/UsageBar.h"
 #include "strip/pictures/DrivePictures.h"
 
+#include <QAccessible>
 #include <QSocketNotifier>
 
 #include <chrono>
@@ -61,6 +63,27 @@ std::int64_t signedBytes(std::uint64_t bytes) {
 
 } // namespace
 
+// Whether a screen reader listens, and word when one starts: from then on it may read any
+// row's exact bytes.
+class ScreenReaderWatch : public QAccessible::ActivationObserver {
+public:
+    explicit ScreenReaderWatch(std::function<void()> came)
+        : came_(std::move(came)), listening_(QAccessible::isActive()) {
+        QAccessible::installActivationObserver(this);
+    }
+    ~ScreenReaderWatch() override { QAccessible::removeActivationObserver(this); }
+    void accessibilityActiveChanged(bool active) override {
+        listening_ = active;
+        if (active)
+            came_();
+    }
+    bool listening() const { return listening_ || QAccessible::isActive(); }
+
+private:
+    std::function<void()> came_;
+    bool listening_;
+};
+
 DriveScan::DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &volumes,
                      const RowsStamp &stamp)
     : form_(form), model_(model), volumes_(volumes), stamp_(stamp) {
@@ -72,6 +95,7 @@ DriveScan::DriveScan(QWidget *form, AppModel &model, volumes::VolumeQueries &vol
         QObject::connect(answersReady_.get(), &QSocketNotifier::activated,
                          [this] { takeAnswers(); });
     }
+    readerWatch_ = std::make_unique<ScreenReaderWatch>([this] { screenReaderCame(); });
 }
 
 DriveScan::~DriveScan() = default;
@@ -123,6 +147,53 @@ void DriveScan::Im_Click(QObject *sender) {
         return;
     }
     rescanSlot(*n);
+}
+
+void DriveScan::freshenForHint(int n) {
+    if (n < 1 || n > DriveSlotCount || !quiet_[std::size_t(n - 1)])
+        return; // its bytes are those of the last reading
+    if (fullScanOut_ && isWaiting())
+        return; // the scan under way writes it
+    rescanSlot(n);
+}
+
+void DriveScan::quietenRow(int n, std::uint64_t freeBytes, std::uint64_t totalBytes,
+                           const QWidget *bar) {
+    if (readerWatch_->listening()) {
+        hearEveryChange(n);
+        return;
+    }
+    const char L = driveLetter(n);
+    QuietRangeInputs in;
+    in.freeBytes = freeBytes;
+    in.totalBytes = totalBytes;
+    in.sizeUnit = model_.settings.SizeUnit;
+    in.separators = separators();
+    if (bar && model_.settings.ShowBar)
+        in.barWidth = bar->width();
+    if (alerts_)
+        in.alerts = alerts_->steadyRange(L, freeBytes, totalBytes);
+    const std::optional<volumes::FreeRange> range = quietRange(in);
+    volumes_.setQuietRange(L, range);
+    quiet_[std::size_t(n - 1)] = range && range->low != range->high;
+}
+
+void DriveScan::hearEveryChange(int n) {
+    bool &quiet = quiet_[std::size_t(n - 1)];
+    if (!quiet)
+        return;
+    quiet = false;
+    volumes_.setQuietRange(driveLetter(n), std::nullopt);
+}
+
+void DriveScan::screenReaderCame() {
+    for (int n = 1; n <= DriveSlotCount; ++n) {
+        if (!quiet_[std::size_t(n - 1)])
+            continue;
+        hearEveryChange(n);
+        // What its description says may be a few bytes behind: the next reading tells it.
+        volumes_.tellAtNextReading(driveLetter(n));
+    }
 }
 
 void DriveScan::rescanSlot(int n) {
@@ -293,6 +364,7 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
     const std::optional<volumes::VolumeInformation> &info = in.info;
     const std::optional<volumes::FreeSpace> &space = in.space;
     if (!info || !space) {
+        hearEveryChange(n);
         if (alerts_)
             alerts_->gone(L);
         size->setText(QString());
@@ -383,6 +455,8 @@ void DriveScan::writeSlot(int n, const RowControls &r, Pass pass, RowInputs in) 
                                   typeWords_[std::size_t(n - 1)],
                                   QString::fromStdString(info->fileSystemName),
                                   pathsText(in.mountPoints), in.separators, alert.level}));
+    if (pass == Pass::Full)
+        quietenRow(n, space->freeBytes, space->totalBytes, bar);
     noteShownChange();
     remember();
 }

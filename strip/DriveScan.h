@@ -44,6 +44,9 @@ public:
     void disks();
     // The click on a bar (Im_2..Im_24): rescans that slot alone; no layout pass follows.
     void Im_Click(QObject *sender);
+    // A hint of slot n is about to show: a row that hears only of changes it shows is read
+    // afresh first, so the hint's bytes are the drive's now.
+    void freshenForHint(int n);
 
     // Separators for the size texts; the user's locale unless set (tests).
     void setSeparators(const NumberSeparators &separators) { fixedSeparators_ = separators; }
@@ -84,6 +87,11 @@ private:
     void writeOneSlot(int n, const RowControls &controls);
     void takeAnswers();
     void watchVolumes();
+    // Lets the layer keep quiet about readings the row shows as it shows this one; not while
+    // a screen reader may read the row's exact bytes at any moment.
+    void quietenRow(int n, std::uint64_t freeBytes, std::uint64_t totalBytes, const QWidget *bar);
+    void hearEveryChange(int n);
+    void screenReaderCame();
     void tellProblem();
 
     // Rows whose answers are still out, by slot, with the kind of scan that asked.
@@ -112,6 +120,9 @@ private:
     // What each row was last written from by a full scan; none once written otherwise.
     std::array<std::optional<RowInputs>, DriveSlotCount> written_;
     int rowsWritten_ = 0;
+    // Rows the layer tells only of changes they show.
+    std::array<bool, DriveSlotCount> quiet_{};
+    std::unique_ptr<class ScreenReaderWatch> readerWatch_;
 };
 
 } // namespace dravik

@@ -19,7 +19,7 @@ std::string helperBeside(const char *name) {
     return exe.substr(0, exe.rfind('/') + 1) + name;
 }
 
-int startHelper(const std::string &path, const char *name, Helper &out) {
+int startHelper(const std::string &path, const char *name, Helper &out, int shared) {
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
         return errno;
@@ -30,7 +30,9 @@ int startHelper(const std::string &path, const char *name, Helper &out) {
     posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    if (shared >= 0)
+        posix_spawn_file_actions_adddup2(&actions, shared, 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, shared >= 0 ? 4 : 3);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none, defaults;

@@ -166,6 +166,13 @@ void LinuxVolumes::tellAtNextReading(char letter) {
     }
 }
 
+void LinuxVolumes::setQuietRange(char letter, std::optional<FreeRange> range) {
+    if (Drive *d = drive(letter); d && !d->candidate.mountPoint.empty())
+        probe_.setQuietBand(d->candidate.mountPoint,
+                            range ? std::optional(probe::QuietBand{range->low, range->high})
+                                  : std::nullopt);
+}
+
 void LinuxVolumes::takeReadings(std::array<bool, 24> &changed) {
     for (const probe::Reply &r : probe_.takeReadings()) {
         const std::optional<FreeSpace> space =

@@ -57,6 +57,7 @@ public:
     bool keepsPeriod() const override { return true; }
     void setPeriod(std::chrono::milliseconds period) override;
     void tellAtNextReading(char letter) override;
+    void setQuietRange(char letter, std::optional<FreeRange> range) override;
     std::intptr_t changeHandle() const override { return watch_.descriptor(); }
     bool takeChanges() override { return watch_.take() || std::exchange(untold_, false); }
     int driveType(char letter) override;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +39,12 @@ ProbeClient::Clock::duration restartDelay(int failures) {
     return std::min<ProbeClient::Clock::duration>(500ms * (1 << doublings), 30s);
 }
 
+// The watch as asked, whatever generation either was sent under.
+bool sameWatch(probe::WatchList a, const probe::WatchList &b) {
+    a.generation = b.generation;
+    return a == b;
+}
+
 std::string howItEnded(int status) {
     return WIFSIGNALED(status) ? "was ended by signal " + std::to_string(WTERMSIG(status))
                                : "ended with exit code " + std::to_string(WEXITSTATUS(status));
@@ -49,6 +56,14 @@ std::string defaultProbePath() { return process::helperBeside("dravik-probe"); }
 
 ProbeClient::ProbeClient(std::string probePath, Options options)
     : probePath_(std::move(probePath)), options_(options), epoll_(::epoll_create1(EPOLL_CLOEXEC)) {
+    // Without the shared block the probe tells every change: slower, never wrong.
+    quietFd_ = ::memfd_create("dravik-quiet-bands", MFD_CLOEXEC);
+    if (quietFd_ >= 0 && ::ftruncate(quietFd_, probe::kQuietBytes) == 0) {
+        void *at =
+            ::mmap(nullptr, probe::kQuietBytes, PROT_READ | PROT_WRITE, MAP_SHARED, quietFd_, 0);
+        if (at != MAP_FAILED)
+            quiet_ = static_cast<probe::QuietSlot *>(at); // zero: no band anywhere
+    }
     if (stops_.descriptor() >= 0) {
         epoll_event ev{};
         ev.events = EPOLLIN;
@@ -58,6 +73,10 @@ ProbeClient::ProbeClient(std::string probePath, Options options)
 }
 
 ProbeClient::~ProbeClient() {
+    if (quiet_)
+        ::munmap(quiet_, probe::kQuietBytes);
+    if (quietFd_ >= 0)
+        ::close(quietFd_);
     if (live_.pid > 0) {
         ::close(live_.fd);
         ::kill(live_.pid, SIGKILL);
@@ -79,7 +98,9 @@ ProbeClient::~ProbeClient() {
 
 bool ProbeClient::start(Clock::time_point now) {
     process::Helper helper;
-    if (const int rc = process::startHelper(probePath_, "dravik-probe", helper); rc != 0) {
+    if (const int rc = process::startHelper(probePath_, "dravik-probe", helper,
+                                            quiet_ ? quietFd_ : -1);
+        rc != 0) {
         ++failures_;
         nextStart_ = now + restartDelay(failures_);
         fail("could not be started (" + std::string(std::strerror(rc)) + ")");
@@ -110,6 +131,31 @@ void ProbeClient::watch(std::vector<std::string> paths, std::chrono::millisecond
                               stuckBeatFor(period)};
 }
 
+void ProbeClient::setQuietBand(const std::string &path, std::optional<probe::QuietBand> band) {
+    if (band)
+        bands_[path] = *band;
+    else if (!bands_.erase(path))
+        return;
+    if (!quiet_ || !sentWatch_)
+        return;
+    const auto &paths = sentWatch_->paths;
+    for (size_t i = 0; i < paths.size() && i < probe::kQuietSlots; ++i)
+        if (paths[i] == path)
+            probe::writeBand(quiet_[i], sentWatch_->generation, band);
+}
+
+void ProbeClient::writeBands(const probe::WatchList &watch) {
+    if (!quiet_)
+        return;
+    for (size_t i = 0; i < probe::kQuietSlots; ++i) {
+        std::optional<probe::QuietBand> band;
+        if (i < watch.paths.size())
+            if (const auto it = bands_.find(watch.paths[i]); it != bands_.end())
+                band = it->second;
+        probe::writeBand(quiet_[i], watch.generation, band);
+    }
+}
+
 void ProbeClient::forget(const std::string &path) {
     if (std::find(watch_.paths.begin(), watch_.paths.end(), path) != watch_.paths.end())
         forgets_.push_back(path);
@@ -133,10 +179,11 @@ bool ProbeClient::watchUnsent() const {
         });
     // Asked at every wake-up: without a stuck path, the watch is compared as it stands.
     if (!anyBlocked)
-        return sentWatch_ ? *sentWatch_ != watch_
+        return sentWatch_ ? !sameWatch(*sentWatch_, watch_)
                           : !watch_.paths.empty() || watch_.period.count() > 0;
     const probe::WatchList w = watchToSend();
-    return sentWatch_ != w && (sentWatch_ || !w.paths.empty() || w.period.count() > 0);
+    return (!sentWatch_ || !sameWatch(*sentWatch_, w)) &&
+           (sentWatch_ || !w.paths.empty() || w.period.count() > 0);
 }
 
 std::optional<ProbeClient::Clock::time_point> ProbeClient::silenceDeadline() const {
@@ -198,8 +245,13 @@ void ProbeClient::sendHeld(Clock::time_point now) {
         // of the new watch; the calls go behind it.
         const bool newWatch = watchUnsent();
         probe::WatchList watch = newWatch ? watchToSend() : probe::WatchList{};
-        if (newWatch)
+        if (newWatch) {
+            // Each list sent has bands of its own: a probe still on the last one never takes
+            // a band meant for another path at the same place.
+            watch.generation = ++generations_;
+            writeBands(watch);
             probe::encode(out, probe::watchRequest(watch));
+        }
         for (const std::string &path : forgets_)
             probe::encode(out, probe::Request{0, probe::Kind::Forget, path});
         probe::encode(out, probe::Request{beat, probe::Kind::Heartbeat, {}});

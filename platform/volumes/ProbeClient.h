@@ -22,6 +22,7 @@
 // A fresh probe is given the watch at once and reads at once.
 #include "platform/process/ChildStops.h"
 #include "platform/volumes/ProbeProtocol.h"
+#include "platform/volumes/QuietBands.h"
 
 #include <sys/types.h>
 
@@ -82,6 +83,10 @@ public:
     // Reads `paths` every `period` in the probe (zero: no readings); goes out with the next
     // send(). A path stuck in a probe given up on is left out until that probe has ended.
     void watch(std::vector<std::string> paths, std::chrono::milliseconds period);
+    // Readings of the watched path whose free bytes stay within the band (with its total as
+    // last told) are not told; none: every change is. Takes effect at the probe's next
+    // reading, with no message: the probe finds it in the memory the two share.
+    void setQuietBand(const std::string &path, std::optional<probe::QuietBand> band);
     // The watched path is told at its next reading whatever it reads; goes out with send().
     void forget(const std::string &path);
     // The readings that came with the last poll(): path, and its error or block counts.
@@ -158,6 +163,7 @@ private:
     bool watching() const { return sentWatch_ && sentWatch_->period.count() > 0; }
     bool watchUnsent() const;
     std::optional<Clock::time_point> silenceDeadline() const;
+    void writeBands(const probe::WatchList &watch);
 
     std::string probePath_;
     Options options_;
@@ -184,6 +190,10 @@ private:
     process::ChildStops stops_;
     std::set<std::string> stuckPaths_;          // told ETIMEDOUT by the live probe
     std::map<std::string, pid_t> blockedPaths_; // stuck in a probe given up on, until it ends
+    int quietFd_ = -1;                          // the block shared with every probe
+    probe::QuietSlot *quiet_ = nullptr;
+    std::map<std::string, probe::QuietBand> bands_; // as asked, by path
+    std::uint32_t generations_ = 0;                 // of the watches sent
 };
 
 // Where dravik-probe is looked for by default: next to the running executable.

@@ -13,7 +13,8 @@
 // the deadline and how often to show it is alive; its "path" holds them, see WatchList): it
 // reads every path at once and then at each period, and writes a Reading (id 0) for a path
 // only when it reads otherwise than it last told (a value, an errno, or ETIMEDOUT for a call
-// past the deadline). A path that was Forgotten is told at its next reading whatever it
+// past the deadline), and not when only its free bytes moved within the path's quiet band
+// (QuietBands.h). A path that was Forgotten is told at its next reading whatever it
 // reads. While it keeps a watch and has written nothing for a while, it writes a Heartbeat
 // of id 0 on its own: within the watch's beat, or its stuck beat while a call hangs in it.
 // Each Heartbeat tells which of the two is in force, and one is written at once when that
@@ -68,6 +69,8 @@ struct WatchList {
     // The longest silence while a call hangs in the probe (zero: the beat). A stop then
     // cannot complete, so the kernel does not tell the layer of it: the silence must.
     std::chrono::milliseconds stuckBeat{0};
+    // Tells which quiet bands (QuietBands.h) belong to this watch's paths; 0 for none.
+    std::uint32_t generation = 0;
     bool operator==(const WatchList &) const = default;
     std::chrono::milliseconds beatWhileStuck() const {
         return stuckBeat.count() > 0 ? stuckBeat : beat;
@@ -164,6 +167,7 @@ inline Request watchRequest(const WatchList &w) {
     put(r.path, static_cast<std::uint32_t>(w.deadline.count()));
     put(r.path, static_cast<std::uint32_t>(w.beat.count()));
     put(r.path, static_cast<std::uint32_t>(w.stuckBeat.count()));
+    put(r.path, w.generation);
     put(r.path, static_cast<std::uint32_t>(w.paths.size()));
     for (const std::string &p : w.paths)
         putString(r.path, p);
@@ -173,15 +177,16 @@ inline Request watchRequest(const WatchList &w) {
 // The list a Watch request carries; nullopt when it does not hold one.
 inline std::optional<WatchList> watchListOf(const Request &r) {
     Reader in(r.path, 0);
-    std::uint32_t period = 0, deadline = 0, beat = 0, stuckBeat = 0, count = 0;
+    std::uint32_t period = 0, deadline = 0, beat = 0, stuckBeat = 0, generation = 0, count = 0;
     if (!in.get(period) || !in.get(deadline) || !in.get(beat) || !in.get(stuckBeat) ||
-        !in.get(count))
+        !in.get(generation) || !in.get(count))
         return std::nullopt;
     WatchList w{std::chrono::milliseconds(period),
                 std::chrono::milliseconds(deadline),
                 std::chrono::milliseconds(beat),
                 {},
-                std::chrono::milliseconds(stuckBeat)};
+                std::chrono::milliseconds(stuckBeat),
+                generation};
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string p;
         if (!in.getString(p))

@@ -36,6 +36,12 @@ struct FreeSpace {
     bool operator==(const FreeSpace &) const = default;
 };
 
+// Free bytes from low to high, both within.
+struct FreeRange {
+    std::uint64_t low = 0, high = 0;
+    bool operator==(const FreeRange &) const = default;
+};
+
 class VolumeQueries {
 public:
     virtual ~VolumeQueries() = default;
@@ -84,6 +90,10 @@ public:
     // The letter's drive is told by the next periodic reading whatever it reads (its row was
     // written otherwise than from a full scan).
     virtual void tellAtNextReading(char /*letter*/) {}
+    // The letter's row shows every free size within the range alike (at its total as last
+    // read): a periodic reading that only moves the free size within it need not be told.
+    // None: every change is told. Kept until the drive is read otherwise or set again.
+    virtual void setQuietRange(char /*letter*/, std::optional<FreeRange> /*range*/) {}
     // Why no drive can be read (the probe cannot run), the first time that is known; else "".
     virtual std::string takeProblem() { return {}; }
 

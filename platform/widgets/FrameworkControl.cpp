@@ -93,6 +93,8 @@ bool FrameworkControl::event(QEvent *event) {
     if (event->type() != QEvent::Paint)
         noteChange();
     if (event->type() == QEvent::ToolTip) {
+        if (showHint_)
+            emit hintWanted(); // its owner may bring the hint up to date first
         if (showHint_ && !hint_.isEmpty()) {
             dravik::showHint(this, static_cast<QHelpEvent *>(event)->globalPos(), hint_);
             return true;

@@ -67,6 +67,8 @@ signals:
     void mousePressed(Qt::MouseButton button, QPoint pos);
     void mouseMoved(QPoint pos);
     void mouseReleased(Qt::MouseButton button, QPoint pos);
+    // The pointer rests on the control and its hint is about to show, as it stands after this.
+    void hintWanted();
 
 protected:
     static void noteChange() { ++changes_; }

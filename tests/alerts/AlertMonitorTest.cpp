@@ -127,6 +127,38 @@ TEST_F(Monitor, AMissedReadingKeepsTheLevel) {
     EXPECT_EQ(outlet.shown.size(), 1u);
 }
 
+// The sizes at which a drive's row reads alike to the alerts end where its level would change
+// (entering at the limit, leaving only past the margin) or where a notice would be due again
+// (at half the size last told).
+TEST_F(Monitor, TheSteadyRangeEndsWhereTheLevelOrANoticeWouldChange) {
+    monitor.observe(reading(50 * GiB));
+    EXPECT_EQ(monitor.steadyRange('E', 50 * GiB, 100 * GiB),
+              (volumes::FreeRange{10 * GiB, 100 * GiB}));
+    EXPECT_EQ(monitor.observe(reading(10 * GiB)).level, AlertLevel::None);
+    EXPECT_EQ(monitor.observe(reading(10 * GiB - 1)).level, AlertLevel::Low);
+
+    monitor.observe(reading(9 * GiB));
+    monitor.sendNotices();
+    ASSERT_EQ(outlet.shown.size(), 1u);
+    const volumes::FreeRange low = monitor.steadyRange('E', 9 * GiB, 100 * GiB);
+    // Told at 10 GiB less a byte, when it entered the level: told again at half of that.
+    EXPECT_EQ(low, (volumes::FreeRange{(10 * GiB - 1) / 2 + 1, 11 * GiB - 1}));
+    for (const std::uint64_t free : {low.low, low.high, 7 * GiB}) {
+        EXPECT_EQ(monitor.observe(reading(free)).level, AlertLevel::Low) << free;
+        monitor.sendNotices();
+        EXPECT_EQ(outlet.shown.size(), 1u) << "a notice within the range, at " << free;
+    }
+    monitor.observe(reading(low.low - 1));
+    monitor.sendNotices();
+    EXPECT_EQ(outlet.shown.size(), 2u) << "half the size told is told again";
+    EXPECT_EQ(monitor.observe(reading(11 * GiB)).level, AlertLevel::None);
+
+    // A drive the alerts do not follow reads alike at every size.
+    EXPECT_EQ(monitor.steadyRange('Q', 5, 100), (volumes::FreeRange{0, 100}));
+    monitor.observe(reading(GiB, "iso9660", volumes::DRIVE_CDROM));
+    EXPECT_EQ(monitor.steadyRange('E', GiB, 100 * GiB), (volumes::FreeRange{0, 100 * GiB}));
+}
+
 TEST_F(Monitor, DrivesItNeverAppliesTo) {
     EXPECT_EQ(monitor.observe(reading(GiB, "iso9660", volumes::DRIVE_CDROM)).level,
               AlertLevel::None);

@@ -5,14 +5,25 @@
 #include "platform/system/WindowShape.h"
 #include "platform/volumes/LinuxVolumes.h"
 #include "strip/DriveStrip.h"
+#include "platform/widgets/FrameworkLabel.h"
 #include "tests/support/FakeVolumes.h"
+#include "tests/support/PrivateMounts.h"
 #include "tests/support/RecordingDialogs.h"
 #include "tests/support/WidgetEvents.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QFile>
+#include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+#include <fstream>
 
 namespace dravik {
 namespace {
@@ -154,6 +165,127 @@ TEST(IdleTickWithProbe, EachTickHasOneLayoutPassAndHealthyAnswersComeWithinIt) {
     EXPECT_GE(answeredWithinTick, 1) << "no tick had its answers within it";
     form.reset();
     qunsetenv("DRAVIK_REGISTRY");
+}
+
+// The real window, layer and probe on one tmpfs of their own (in gigabytes, at a period of
+// 1 s): free bytes moving under the shown size wake the window for nothing, a hint shows the
+// bytes as they are when it comes up, a change the row shows is shown within a period, and
+// once a screen reader listens every change is told again.
+class QuietRows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::privateMountsAvailable)
+            GTEST_SKIP() << "needs a private mount namespace (root)";
+        ASSERT_TRUE(dir.isValid());
+        drive = dir.filePath(QStringLiteral("drive")).toStdString();
+        std::filesystem::create_directories(drive);
+        ASSERT_EQ(::mount("quiet", drive.c_str(), "tmpfs", 0, "size=64m"), 0);
+        mounted = true;
+        std::ifstream in("/proc/self/mountinfo");
+        std::string line, table;
+        while (std::getline(in, line))
+            if (line.find(" " + drive + " ") != std::string::npos)
+                table += line + "\n";
+        ASSERT_FALSE(table.empty());
+        std::ofstream(dir.filePath(QStringLiteral("mountinfo")).toStdString()) << table;
+        std::ofstream(dir.filePath(QStringLiteral("fstab")).toStdString());
+        std::ofstream(dir.filePath(QStringLiteral("registry.reg")).toStdString(), std::ios::binary)
+            << "Windows Registry Editor Version 5.00\r\n\r\n"
+               "[HKEY_LOCAL_MACHINE\\Software\\Olmesta Corporation\\Dravik]\r\n"
+               "\"UpdateTime\"=\"1\"\r\n\"TypeFormat\"=\"4\"\r\n";
+        qputenv("DRAVIK_REGISTRY", dir.filePath(QStringLiteral("registry.reg")).toUtf8());
+        QApplication::setQuitOnLastWindowClosed(false);
+        volumes::LinuxVolumesOptions options;
+        options.probePath = DRAVIK_PROBE;
+        options.mountTable = dir.filePath(QStringLiteral("mountinfo")).toStdString();
+        options.fstab = dir.filePath(QStringLiteral("fstab")).toStdString();
+        form = std::make_unique<TForm1>(TForm1Services{volumes::makeLinuxVolumes(options),
+                                                      std::make_unique<test::RecordingDialogs>(),
+                                                      nullptr, nullptr});
+        form->strip().scan().setSeparators({QStringLiteral("."), QStringLiteral(",")});
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // Its one drive, under whatever letter it was given.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (int n = 1; n <= DriveSlotCount && !size; ++n)
+                    if (auto *s = form->findChild<FrameworkLabel *>(rowName("LSize_", n));
+                        s && !s->text().isEmpty())
+                        size = s;
+                return size != nullptr;
+            },
+            3000));
+        QTest::qWait(1500); // past the start-up refreshes and the probe's first reading
+    }
+    void TearDown() override {
+        form.reset();
+        if (QAccessible::isActive())
+            QAccessible::setActive(false);
+        if (mounted)
+            ::umount2(drive.c_str(), MNT_DETACH);
+        qunsetenv("DRAVIK_REGISTRY");
+    }
+
+    void write(const char *name, std::size_t bytes) {
+        std::ofstream(drive + "/" + name) << std::string(bytes, 'x');
+    }
+    // The free bytes as a hint writes them.
+    QString freeNow() const {
+        struct statvfs st {};
+        EXPECT_EQ(::statvfs(drive.c_str(), &st), 0);
+        return QStringLiteral("Free Size: ") +
+               longinttostr(std::int64_t(st.f_bavail * st.f_frsize), 1,
+                            {QStringLiteral("."), QStringLiteral(",")}) +
+               QStringLiteral(" b");
+    }
+    bool hintSaysNow() const { return size->hint().contains(freeNow()); }
+
+    QTemporaryDir dir;
+    std::string drive;
+    bool mounted = false;
+    std::unique_ptr<TForm1> form;
+    FrameworkLabel *size = nullptr;
+};
+
+TEST_F(QuietRows, BytesMovingUnderTheShownSizeWakeNothingUntilAHintOrAChangeShowsThem) {
+    ASSERT_TRUE(hintSaysNow());
+    const QString shown = size->text();
+    const int written = form->strip().scan().rowsWritten();
+    for (const char *name : {"a", "b", "c"}) {
+        write(name, 4096); // far below a hundredth of a gigabyte and a column of the bar
+        QTest::qWait(1000);
+    }
+    EXPECT_EQ(form->strip().scan().rowsWritten(), written) << "a reading the row shows alike";
+    EXPECT_EQ(size->text(), shown);
+    EXPECT_FALSE(hintSaysNow()) << "no longer a check: the bytes were told anyway";
+
+    // The hint comes up with the bytes as they are now, not as last told.
+    const QPoint at = size->rect().center();
+    QHelpEvent help(QEvent::ToolTip, at, size->mapToGlobal(at));
+    QApplication::sendEvent(size, &help);
+    EXPECT_TRUE(hintSaysNow()) << size->hint().toStdString();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_NE(QToolTip::text().indexOf(freeNow()), -1) << QToolTip::text().toStdString();
+    QToolTip::hideText();
+
+    // What the row shows is shown within a period.
+    write("big", 24 << 20);
+    QElapsedTimer since;
+    since.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return size->text() != shown; }, 3000));
+    EXPECT_LE(since.elapsed(), 1000 + 300) << "not shown within the period";
+    EXPECT_TRUE(hintSaysNow());
+}
+
+TEST_F(QuietRows, OnceAScreenReaderListensEveryChangeIsToldAgain) {
+    QAccessible::setActive(true);
+    const QString shown = size->text();
+    write("a", 4096);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hintSaysNow(); }, 2500))
+        << "the description kept old bytes";
+    write("b", 4096);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hintSaysNow(); }, 2500));
+    EXPECT_EQ(size->text(), shown);
 }
 
 } // namespace

@@ -10,11 +10,15 @@
 // an answer to it means this process still reads and writes, and no answer means none of
 // those calls has started. Ends when the socket closes (a thread still stuck keeps the
 // process until its call returns; it holds nothing anyone else waits for).
+#include "platform/volumes/BlockCounts.h"
 #include "platform/volumes/ProbeProtocol.h"
+#include "platform/volumes/QuietBands.h"
 
 #include <blkid/blkid.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -33,6 +37,7 @@
 #include <unordered_set>
 #include <vector>
 
+namespace volumes = dravik::volumes;
 namespace probe = dravik::volumes::probe;
 
 namespace {
@@ -114,6 +119,18 @@ Told toldOf(const probe::Reply &r) {
     return {r.error, r.availableBlocks, r.freeBlocks, r.fragmentSize, r.totalBlocks};
 }
 
+// The quiet bands the layer shares, read only; none when it shares none.
+const probe::QuietSlot *mapQuietBands() {
+    struct stat st {};
+    if (::fstat(probe::kQuietDescriptor, &st) != 0 ||
+        st.st_size < static_cast<off_t>(probe::kQuietBytes))
+        return nullptr;
+    void *at = ::mmap(nullptr, probe::kQuietBytes, PROT_READ, MAP_SHARED,
+                      probe::kQuietDescriptor, 0);
+    ::close(probe::kQuietDescriptor);
+    return at == MAP_FAILED ? nullptr : static_cast<const probe::QuietSlot *>(at);
+}
+
 // One thread at a time, the leader, reads the socket and the watch's clock and makes the calls
 // and readings itself, in order, and their answers go out in one write when it has no call
 // left, with the heartbeat's answer in front: a healthy batch wakes this process once, and a
@@ -130,7 +147,7 @@ public:
     Pool()
         : alarm_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)),
           clock_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)),
-          beat_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)) {
+          beat_(::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC)), bands_(mapQuietBands()) {
         if (alarm_ < 0 || clock_ < 0 || beat_ < 0)
             _exit(3); // no way to see a stuck call, or to keep the period
         std::thread([this] { serve(); }).detach();
@@ -430,10 +447,11 @@ private:
         return inFlight_.count(path) != 0 || (i >= 0 && watched_[static_cast<size_t>(i)].out);
     }
 
-    // A Reading for a watched path that reads otherwise than it was last told.
+    // A Reading for a watched path that reads otherwise than it was last told, unless only
+    // its free bytes moved, within its quiet band.
     void tell(size_t i, const Told &t) {
         Watched &w = watched_[i];
-        if (w.known && w.told == t)
+        if (w.known && (w.told == t || quiet(i, w.told, t)))
             return;
         w.known = true;
         w.told = t;
@@ -446,6 +464,15 @@ private:
         r.totalBlocks = t.total;
         r.path = (*paths_)[i];
         probe::encode(outbox_, r);
+    }
+
+    bool quiet(size_t i, const Told &told, const Told &t) const {
+        if (!bands_ || i >= probe::kQuietSlots || t.error != 0 || told.error != 0 ||
+            t.fragment != told.fragment || t.total != told.total)
+            return false;
+        const std::optional<probe::QuietBand> band = probe::readBand(bands_[i], watch_.generation);
+        return band &&
+               band->holds(volumes::spaceOfBlocks(t.available, t.free, t.fragment, t.total).freeBytes);
     }
 
     // While a watch runs, a silence as long as its beat is broken by a heartbeat of our own.
@@ -573,6 +600,7 @@ private:
     int alarm_;
     int clock_; // the watch's period
     int beat_;  // the longest silence while a watch runs
+    const probe::QuietSlot *bands_;
     bool armed_ = false;
     std::optional<Clock::time_point> armedFor_;
     bool beatDue_ = false;

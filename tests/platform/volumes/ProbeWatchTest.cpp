@@ -134,6 +134,62 @@ TEST_F(ProbeWatchTest, StoppedProbeIsReplacedAtOnce) {
     EXPECT_EQ(freeBytes(), before - 256 * 1024);
 }
 
+// A drive's quiet range keeps the probe from telling free sizes within it, and no message is
+// needed for a new range; what leaves it, a new total, or a range dropped is told again.
+TEST_F(ProbeWatchTest, FreeSizesWithinTheQuietRangeAreNotTold) {
+    constexpr auto period = 100ms;
+    volumes_->setPeriod(period);
+    (void)watchFor(100ms);
+    const std::uint64_t shown = freeBytes();
+    // Room for two files below what is shown, not for three.
+    volumes_->setQuietRange(letter_, FreeRange{shown - 2 * 256 * 1024, shown});
+    fill("a");
+    fill("b");
+    const Woken quiet = watchFor(5 * period);
+    EXPECT_TRUE(quiet.letters.empty()) << "a size within the range was told";
+    EXPECT_EQ(quiet.wakes, 0);
+    EXPECT_EQ(freeBytes(), shown) << "the layer still has the size it was told";
+
+    fill("c");
+    Woken told = watchFor(1s, [](const Woken &w) { return !w.letters.empty(); });
+    EXPECT_EQ(told.letters, std::vector<char>{letter_});
+    EXPECT_EQ(freeBytes(), shown - 3 * 256 * 1024);
+
+    // A range that holds every size: only what else it reads is told, here nothing; then,
+    // without it, every change is.
+    volumes_->setQuietRange(letter_, FreeRange{0, UINT64_MAX});
+    std::filesystem::remove(drive_ + "/a");
+    EXPECT_TRUE(watchFor(3 * period).letters.empty());
+    volumes_->setQuietRange(letter_, std::nullopt);
+    told = watchFor(1s, [](const Woken &w) { return !w.letters.empty(); });
+    EXPECT_EQ(told.letters, std::vector<char>{letter_}) << "a dropped range still held";
+    EXPECT_EQ(freeBytes(), shown - 2 * 256 * 1024);
+}
+
+// The range belongs to the drive's path in the watch as it stands: a new watch (another
+// period) keeps it, and a probe started afresh is given it too.
+TEST_F(ProbeWatchTest, TheQuietRangeHoldsForANewWatchAndAFreshProbe) {
+    volumes_->setPeriod(100ms);
+    (void)watchFor(100ms);
+    const std::uint64_t shown = freeBytes();
+    volumes_->setQuietRange(letter_, FreeRange{shown - 256 * 1024, shown});
+    volumes_->setPeriod(150ms);
+    fill("a");
+    EXPECT_TRUE(watchFor(500ms).letters.empty()) << "a new watch lost the range";
+
+    const pid_t first = volumes_->probePid();
+    ASSERT_EQ(::kill(first, SIGKILL), 0);
+    (void)watchFor(1s, [&](const Woken &) { return volumes_->probePid() != first; });
+    (void)watchFor(300ms);
+    ASSERT_NE(volumes_->probePid(), first);
+    // The fresh probe told whatever it found first; from then on the range holds.
+    const std::uint64_t now = freeBytes();
+    std::filesystem::remove(drive_ + "/a");
+    volumes_->setQuietRange(letter_, FreeRange{now, now + 256 * 1024});
+    EXPECT_TRUE(watchFor(500ms).letters.empty()) << "the fresh probe has no range";
+    EXPECT_EQ(freeBytes(), now);
+}
+
 // A row written from a one-drive refresh is told again at the next reading, so the whole row
 // comes back with the next tick even though the drive did not change.
 TEST_F(ProbeWatchTest, DriveToldAtTheNextReadingIsToldUnchanged) {
