@@ -28,7 +28,11 @@ AlertMonitor::AlertMonitor(FreeSpaceHistory &history, NoticeOutlet &outlet, Laun
       memory_(history.folder(), now_()) {
     history_.spare(memory_.path());
     sampleTimer_.setInterval(kSamplePeriodMs);
-    connect(&sampleTimer_, &QTimer::timeout, this, &AlertMonitor::sampleNow);
+    connect(&sampleTimer_, &QTimer::timeout, this, [this] {
+        if (live_ && settings_.enabled && beforeSampling)
+            beforeSampling();
+        sampleNow();
+    });
     sampleTimer_.start();
     gather_.setSingleShot(true);
     gather_.setInterval(kGatherMs);

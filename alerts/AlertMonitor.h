@@ -55,6 +55,9 @@ public:
 
     // The rows should be written again: their hint lines or their look changed.
     std::function<void()> rowsChanged;
+    // Run before each sampling, to read the drives afresh: a row may hear of its drive only
+    // when what it shows changes, and a sample is the exact bytes.
+    std::function<void()> beforeSampling;
     // The settings changed from a notice ("Ignore this drive"): to be saved.
     std::function<void(const AlertSettings &)> settingsChanged;
     // Told once each: the history's trouble (a file set aside, a full disk).
@@ -94,7 +97,7 @@ private:
     std::set<std::string> sampled_; // drives with their start sample taken
     std::map<std::string, Outlook> outlooks_;
     std::vector<Notice> queued_;
-    QTimer sampleTimer_;
+    QTimer sampleTimer_{this};
     QTimer gather_;
     QTimer keep_;
     std::uint64_t revision_ = 0;

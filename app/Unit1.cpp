@@ -136,6 +136,7 @@ void TForm1::wireAlerts() {
         if (model_.OnDesktop)
             refresh();
     };
+    alerts_->monitor().beforeSampling = [this] { refresh(); };
     alerts_->driveName = [this](const std::string &identity) {
         for (int n = 1; n <= DriveSlotCount; ++n)
             if (volumes_->identity(driveLetter(n)) == identity) {

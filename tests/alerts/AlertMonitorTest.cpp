@@ -8,6 +8,8 @@
 #include "platform/volumes/VolumeQueries.h"
 
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace dravik::alerts {
@@ -71,6 +73,27 @@ TEST_F(Monitor, SamplesAtTheFirstReadingAndAtEachSampling) {
     monitor.gone('E');
     monitor.sampleNow();
     EXPECT_EQ(history.samples("uuid:e").size(), 2u);
+}
+
+// A row may hear of its drive only when what it shows changes: each sampling first has the
+// drives read afresh, so the sample is the bytes as they are.
+TEST_F(Monitor, EachSamplingHasTheDrivesReadAfreshFirst) {
+    monitor.observe(reading(50 * GiB));
+    int freshened = 0;
+    monitor.beforeSampling = [&] {
+        ++freshened;
+        monitor.observe(reading(50 * GiB - 4096)); // what the row had not been told
+    };
+    QTimer *sampling = nullptr;
+    for (QTimer *t : monitor.findChildren<QTimer *>())
+        if (t->interval() == AlertMonitor::kSamplePeriodMs)
+            sampling = t;
+    ASSERT_NE(sampling, nullptr);
+    sampling->setInterval(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return history.samples("uuid:e").size() >= 2; }, 2000));
+    sampling->stop();
+    EXPECT_GE(freshened, 1);
+    EXPECT_EQ(history.samples("uuid:e")[1].freeBytes, 50 * GiB - 4096);
 }
 
 TEST_F(Monitor, HintLinesAndTheDaysForecastFromTheHistory) {
