@@ -31,10 +31,10 @@ void DriveStrip::gen(QMenu *PopupMenu1, const DriveMenuFactory &makeMenu) {
     const std::array<RowControls, DriveSlotCount> rows = findRows(form_);
     for (int n = 1; n <= DriveSlotCount; ++n) {
         const RowControls &r = rows[std::size_t(n - 1)];
-        for (FrameworkControl *c : {static_cast<FrameworkControl *>(r.LSize),
-                                    static_cast<FrameworkControl *>(r.LSizeShad),
-                                    static_cast<FrameworkControl *>(r.Im),
-                                    static_cast<FrameworkControl *>(r.ImType)})
+        for (FrameworkControl *c :
+             {static_cast<FrameworkControl *>(r.LSize),
+              static_cast<FrameworkControl *>(r.LSizeShad), static_cast<FrameworkControl *>(r.Im),
+              static_cast<FrameworkControl *>(r.ImType)})
             if (c)
                 QObject::connect(c, &FrameworkControl::hintWanted, form_,
                                  [this, n] { scan_.freshenForHint(n); });

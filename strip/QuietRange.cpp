@@ -43,7 +43,8 @@ FreeRange barRange(std::uint64_t free, std::uint64_t total, int width) {
         return freeWidth(width, std::int64_t(v), std::int64_t(total));
     };
     const int shown = columns(free);
-    return volumes::widestRange(free, 0, total, [&](std::uint64_t v) { return columns(v) == shown; });
+    return volumes::widestRange(free, 0, total,
+                                [&](std::uint64_t v) { return columns(v) == shown; });
 }
 
 } // namespace

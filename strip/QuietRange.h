@@ -16,8 +16,8 @@ struct QuietRangeInputs {
     std::uint64_t totalBytes = 0;
     int sizeUnit = 0;
     NumberSeparators separators;
-    std::optional<int> barWidth;                   // of a shown bar
-    volumes::FreeRange alerts{0, UINT64_MAX};      // where the alerts give the same
+    std::optional<int> barWidth;              // of a shown bar
+    volumes::FreeRange alerts{0, UINT64_MAX}; // where the alerts give the same
 };
 
 // None where the row must hear of every change (a free size past the total or past the

@@ -98,8 +98,8 @@ ProbeClient::~ProbeClient() {
 
 bool ProbeClient::start(Clock::time_point now) {
     process::Helper helper;
-    if (const int rc = process::startHelper(probePath_, "dravik-probe", helper,
-                                            quiet_ ? quietFd_ : -1);
+    if (const int rc =
+            process::startHelper(probePath_, "dravik-probe", helper, quiet_ ? quietFd_ : -1);
         rc != 0) {
         ++failures_;
         nextStart_ = now + restartDelay(failures_);

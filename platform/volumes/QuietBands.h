@@ -34,8 +34,7 @@ constexpr std::size_t kQuietBytes = kQuietSlots * sizeof(QuietSlot);
 constexpr int kQuietDescriptor = 3; // in the probe
 
 // The writer's side; only one process writes.
-inline void writeBand(QuietSlot &slot, std::uint64_t generation,
-                      std::optional<QuietBand> band) {
+inline void writeBand(QuietSlot &slot, std::uint64_t generation, std::optional<QuietBand> band) {
     const std::uint64_t s = slot.sequence.load(std::memory_order_relaxed);
     slot.sequence.store(s + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);

@@ -4,8 +4,8 @@
 #include "app/Unit1.h"
 #include "platform/system/WindowShape.h"
 #include "platform/volumes/LinuxVolumes.h"
-#include "strip/DriveStrip.h"
 #include "platform/widgets/FrameworkLabel.h"
+#include "strip/DriveStrip.h"
 #include "tests/support/FakeVolumes.h"
 #include "tests/support/PrivateMounts.h"
 #include "tests/support/RecordingDialogs.h"
@@ -200,8 +200,8 @@ protected:
         options.mountTable = dir.filePath(QStringLiteral("mountinfo")).toStdString();
         options.fstab = dir.filePath(QStringLiteral("fstab")).toStdString();
         form = std::make_unique<TForm1>(TForm1Services{volumes::makeLinuxVolumes(options),
-                                                      std::make_unique<test::RecordingDialogs>(),
-                                                      nullptr, nullptr});
+                                                       std::make_unique<test::RecordingDialogs>(),
+                                                       nullptr, nullptr});
         form->strip().scan().setSeparators({QStringLiteral("."), QStringLiteral(",")});
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));

@@ -27,9 +27,9 @@ Look lookAt(std::uint64_t free, const QuietRangeInputs &in) {
 }
 
 void expectShownAlike(const QuietRangeInputs &in) {
-    SCOPED_TRACE(testing::Message() << "free " << in.freeBytes << " of " << in.totalBytes
-                                    << ", unit " << in.sizeUnit << ", bar "
-                                    << (in.barWidth ? *in.barWidth : -1));
+    SCOPED_TRACE(testing::Message()
+                 << "free " << in.freeBytes << " of " << in.totalBytes << ", unit " << in.sizeUnit
+                 << ", bar " << (in.barWidth ? *in.barWidth : -1));
     const std::optional<volumes::FreeRange> r = quietRange(in);
     ASSERT_TRUE(r);
     ASSERT_LE(r->low, in.freeBytes);
@@ -55,21 +55,18 @@ TEST(QuietRange, EverySizeWithinIsShownAlikeAndOnePastEitherEndIsNot) {
     const struct {
         std::uint64_t free, total;
     } drives[] = {
-        {0, 16 * 1024 * 1024},
-        {16 * 1024 * 1024, 16 * 1024 * 1024},
-        {1, 16 * 1024 * 1024},
-        {83596537856, 270553174016},
-        {5368709, 10737418},      // 5.12 MB, near a half
-        {10737418, 4 * GB},       // 0.01 GB, a half in bytes
-        {1152, 4096},             // 1.125 KB: the half itself
-        {999 * GB, 1000 * GB},    // the bar's last column
-        {largest / 2, largest},
-        {largest, largest},
+        {0, 16 * 1024 * 1024},  {16 * 1024 * 1024, 16 * 1024 * 1024},
+        {1, 16 * 1024 * 1024},  {83596537856, 270553174016},
+        {5368709, 10737418},   // 5.12 MB, near a half
+        {10737418, 4 * GB},    // 0.01 GB, a half in bytes
+        {1152, 4096},          // 1.125 KB: the half itself
+        {999 * GB, 1000 * GB}, // the bar's last column
+        {largest / 2, largest}, {largest, largest},
     };
     for (const auto &d : drives)
         for (int unit = 0; unit <= 5; ++unit)
-            for (const std::optional<int> bar : {std::optional<int>(), std::optional<int>(61),
-                                                 std::optional<int>(1)}) {
+            for (const std::optional<int> bar :
+                 {std::optional<int>(), std::optional<int>(61), std::optional<int>(1)}) {
                 QuietRangeInputs in;
                 in.freeBytes = d.free;
                 in.totalBytes = d.total;

@@ -125,8 +125,8 @@ const probe::QuietSlot *mapQuietBands() {
     if (::fstat(probe::kQuietDescriptor, &st) != 0 ||
         st.st_size < static_cast<off_t>(probe::kQuietBytes))
         return nullptr;
-    void *at = ::mmap(nullptr, probe::kQuietBytes, PROT_READ, MAP_SHARED,
-                      probe::kQuietDescriptor, 0);
+    void *at =
+        ::mmap(nullptr, probe::kQuietBytes, PROT_READ, MAP_SHARED, probe::kQuietDescriptor, 0);
     ::close(probe::kQuietDescriptor);
     return at == MAP_FAILED ? nullptr : static_cast<const probe::QuietSlot *>(at);
 }
@@ -472,7 +472,8 @@ private:
             return false;
         const std::optional<probe::QuietBand> band = probe::readBand(bands_[i], watch_.generation);
         return band &&
-               band->holds(volumes::spaceOfBlocks(t.available, t.free, t.fragment, t.total).freeBytes);
+               band->holds(
+                   volumes::spaceOfBlocks(t.available, t.free, t.fragment, t.total).freeBytes);
     }
 
     // While a watch runs, a silence as long as its beat is broken by a heartbeat of our own.
