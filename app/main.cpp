@@ -44,6 +44,7 @@ int main(int argc, char **argv) {
     // From here on an ending signal goes through the program's own shutdown, so the lock and
     // the helpers go with it.
     dravik::EndSignals::catchEarly();
+    dravik::returnLargeBlocksAtOnce();
 
     // Only one copy runs; a second one ends silently before it touches anything.
     dravik::SingleInstance guard;

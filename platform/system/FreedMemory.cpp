@@ -14,4 +14,11 @@ void returnFreedMemory() {
 #endif
 }
 
+void returnLargeBlocksAtOnce() {
+#if defined(__GLIBC__)
+    // Fixing the threshold at its default also stops the library from raising it.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
+
 } // namespace dravik

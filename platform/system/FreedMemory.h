@@ -5,4 +5,10 @@ namespace dravik {
 
 void returnFreedMemory();
 
+// Large blocks (a save's text, a picture of the window) are given back the moment they are
+// freed, whatever thread freed them. Without this the C library keeps the largest freed so
+// far in the heap of the thread that freed it: a megabyte for the store's writer alone. Call
+// before any thread starts.
+void returnLargeBlocksAtOnce();
+
 } // namespace dravik
