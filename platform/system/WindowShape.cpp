@@ -210,6 +210,8 @@ void WindowShape::setRegion(const QRegion &shape) {
 // the filter. Pixels it vacates are key-coloured from then on, so they leave the mask first;
 // pixels it adds were key-coloured until then, so they join it only afterwards.
 void WindowShape::narrowBeforePaint() {
+    if (!mapped())
+        return; // its showing takes the shape, once whatever shows with it is written
     pending_ = false;
     target_ = visibleRegion(render(), key_);
     if (!onScreen()) {
@@ -232,6 +234,11 @@ void WindowShape::narrowBefore(const QRegion &target) {
     QTimer::singleShot(0, this, &WindowShape::widenAfterPaint);
 }
 
+bool WindowShape::mapped() const {
+    const QWindow *handle = window_->windowHandle();
+    return handle && handle->isVisible();
+}
+
 bool WindowShape::onScreen() const {
     const QWindow *handle = window_->windowHandle();
     return window_->isVisible() && handle && handle->isExposed();
@@ -244,6 +251,10 @@ void WindowShape::widenAfterPaint() {
 
 // Shown, resized or laid out: a repaint may still be on its way, so what grows waits for it.
 void WindowShape::scheduledUpdate() {
+    if (!mapped()) {
+        pending_ = false;
+        return;
+    }
     if (!onScreen()) {
         updateNow();
         return;
@@ -321,6 +332,9 @@ QRegion WindowShape::visibleRegion(const QImage &source, QRgb key) {
 }
 
 bool WindowShape::eventFilter(QObject *watched, QEvent *event) {
+    // The native window is about to be mapped: the shape it is mapped with.
+    if (watched == window_->windowHandle() && event->type() == QEvent::Show)
+        updateNow();
     // The first exposure of a shown window paints it whole without an update request; later
     // ones (a widened mask, a window moved off it) show pixels already known.
     if (watched == window_->windowHandle() && event->type() == QEvent::Expose) {

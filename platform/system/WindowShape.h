@@ -47,6 +47,8 @@ private:
     bool hasOpaqueChildShown() const;
     void narrowBefore(const QRegion &target);
     void watchNativeWindow();
+    // Whether the native window is mapped, or being mapped: until then nobody sees the shape.
+    bool mapped() const;
     bool onScreen() const;
     // Takes the shape of the window as it is now, narrowing the mask at once; any widening waits
     // until the pixels that widen it have reached the screen.

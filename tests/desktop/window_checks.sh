@@ -350,11 +350,13 @@ client_states() {
 no_task_entry() {
     wait_until 3 clients_skip_taskbar ||
         fail "$1: a window of the gadget is in the task bar or the pager: $(client_states)"
-    sleep 0.5 # tint2 catches up with the client list
-    local now
-    now=$(task_pixels)
-    [[ "$now" == "$no_tasks" ]] || fail "$1: the panel shows a task for the gadget ($no_tasks -> $now task pixels); $(client_states)"
+    # tint2 catches up with the client list, and with the states later on a loaded machine: a
+    # task that stays is the fault.
+    sleep 0.5
+    wait_until 3 tasks_as_without_gadget ||
+        fail "$1: the panel shows a task for the gadget ($no_tasks -> $(task_pixels) task pixels); $(client_states)"
 }
+tasks_as_without_gadget() { [[ "$(task_pixels)" == "$no_tasks" ]]; }
 click_tray_icon() {
     read -r tx ty tw th < <(geometry_of "$tray_win")
     xdotool mousemove $((tx + tw / 2)) $((ty + th / 2)) click 1

@@ -206,11 +206,35 @@ TEST_F(WindowShapeWidget, ARecreatedNativeWindowGetsTheShapeAgain) {
 
 TEST_F(WindowShapeWidget, RequestsAreCoalescedUntilTheEventLoopRuns) {
     addBlock(QRect(300, 10, 100, 20), Qt::blue);
-    shape->scheduleUpdate();
-    shape->scheduleUpdate();
-    EXPECT_TRUE(shown().isEmpty()) << "updated before the event loop ran";
+    window.show();
     QApplication::processEvents();
-    EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20)));
+    ASSERT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20)));
+    addBlock(QRect(10, 300, 50, 30), Qt::yellow);
+    const int before = shape->recomputeCount();
+    shape->scheduleUpdate();
+    shape->scheduleUpdate();
+    EXPECT_EQ(shape->recomputeCount(), before) << "updated before the event loop ran";
+    QApplication::processEvents();
+    EXPECT_EQ(shape->recomputeCount(), before + 1) << "not one update for the two requests";
+    // On the screen, what widens the shape follows the paint that brings it.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return sameArea(shown(), QRegion(300, 10, 100, 20) + QRegion(10, 300, 50, 30)); },
+        1000));
+}
+
+// Before the window is shown nobody sees its shape: whatever is written and repainted then
+// is looked at once, as the window is shown, and it is shown with that shape.
+TEST_F(WindowShapeWidget, AWindowNotYetShownIsLookedAtOnceAsItShows) {
+    const int before = shape->recomputeCount();
+    QLabel *first = addBlock(QRect(300, 10, 100, 20), Qt::blue);
+    first->repaint();
+    shape->scheduleUpdate();
+    QApplication::processEvents();
+    addBlock(QRect(10, 300, 50, 30), Qt::yellow)->repaint();
+    EXPECT_EQ(shape->recomputeCount(), before) << "looked at while nobody could see it";
+    window.show(); // the native window is shown with the shape it has now
+    EXPECT_EQ(shape->recomputeCount(), before + 1);
+    EXPECT_TRUE(sameArea(shown(), QRegion(300, 10, 100, 20) + QRegion(10, 300, 50, 30)));
 }
 
 // A child that paints part of itself and asks only for a repaint, as the strip's labels do
