@@ -127,6 +127,10 @@ std::chrono::milliseconds ProbeClient::stuckBeatFor(std::chrono::milliseconds pe
 void ProbeClient::watch(std::vector<std::string> paths, std::chrono::milliseconds period) {
     if (period.count() > 0 || !paths.empty())
         wanted_ = true;
+    // A drive mounted later at a path starts without the band of the one that was there.
+    std::erase_if(bands_, [&](const auto &band) {
+        return std::find(paths.begin(), paths.end(), band.first) == paths.end();
+    });
     watch_ = probe::WatchList{period, options_.deadline, kQuietBeat, std::move(paths),
                               stuckBeatFor(period)};
 }
