@@ -119,10 +119,11 @@ Told toldOf(const probe::Reply &r) {
     return {r.error, r.availableBlocks, r.freeBlocks, r.fragmentSize, r.totalBlocks};
 }
 
-// The quiet bands the layer shares, read only; none when it shares none.
+// The quiet bands the layer shares, read only; none when it shares none (then descriptor 3
+// may be one of our own timers, which is no file of that size).
 const probe::QuietSlot *mapQuietBands() {
     struct stat st {};
-    if (::fstat(probe::kQuietDescriptor, &st) != 0 ||
+    if (::fstat(probe::kQuietDescriptor, &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_size < static_cast<off_t>(probe::kQuietBytes))
         return nullptr;
     void *at =
