@@ -1,8 +1,8 @@
 #pragma once
 // Starts one of the program's helpers (the drive probe, the folder lister) holding nothing of
 // the program's: a stream socket as its descriptor 0, /dev/null for its output, no other
-// descriptor but what it is given to share (no display connection, no lock file, no store), every signal at its default and
-// unblocked, an empty environment.
+// descriptor but one it is given to share (no display connection, no lock file, no store),
+// every signal at its default and unblocked, an empty environment.
 #include <string>
 
 namespace dravik::process {

@@ -181,12 +181,12 @@ inline std::optional<WatchList> watchListOf(const Request &r) {
     if (!in.get(period) || !in.get(deadline) || !in.get(beat) || !in.get(stuckBeat) ||
         !in.get(generation) || !in.get(count))
         return std::nullopt;
-    WatchList w{std::chrono::milliseconds(period),
-                std::chrono::milliseconds(deadline),
-                std::chrono::milliseconds(beat),
-                {},
-                std::chrono::milliseconds(stuckBeat),
-                generation};
+    WatchList w;
+    w.period = std::chrono::milliseconds(period);
+    w.deadline = std::chrono::milliseconds(deadline);
+    w.beat = std::chrono::milliseconds(beat);
+    w.stuckBeat = std::chrono::milliseconds(stuckBeat);
+    w.generation = generation;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::string p;
         if (!in.getString(p))
