@@ -4,6 +4,7 @@
 #include "platform/widgets/FlatButton.h"
 #include "platform/widgets/FolderList.h"
 #include "platform/widgets/FrameworkLabel.h"
+#include "platform/widgets/LateStyleSheet.h"
 #include "platform/widgets/Panel.h"
 #include "platform/widgets/PanelControls.h"
 #include "platform/widgets/WindowFont.h"
@@ -111,7 +112,7 @@ FrameworkLabel *makeSlotLabel(Panel *panel, const char *name) {
 void styleList(QAbstractItemView *list, QRect bounds, int itemHeight, const QString &border) {
     list->setGeometry(bounds);
     list->setFont(windowFont());
-    list->setStyleSheet(ListLook.arg(border).arg(itemHeight));
+    setStyleSheetWhenShown(list, ListLook.arg(border).arg(itemHeight));
     list->setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/CanvasImage.h"
 #include "platform/widgets/FrameworkLabel.h"
+#include "platform/widgets/LateStyleSheet.h"
 #include "platform/widgets/WindowFont.h"
 #include "strip/pictures/DrivePictures.h"
 
@@ -150,10 +151,10 @@ void gen(QWidget *form, const AppModel &model, QMenu *PopupMenu1, Handlers h,
         editor->setObjectName(rowName(row::Label_Edit, n));
         editor->setGeometry(40, t - 7, 200, 13);
         editor->setFont(windowFont());
-        editor->setStyleSheet(
-            QStringLiteral("QLineEdit { border: 1px solid black; padding: 0px;"
-                           " margin: 0px; background-color: %1; color: %2; }")
-                .arg(toQColor(s.FreeColor).name(), toQColor(s.LabelColor).name()));
+        setStyleSheetWhenShown(
+            editor, QStringLiteral("QLineEdit { border: 1px solid black; padding: 0px;"
+                                   " margin: 0px; background-color: %1; color: %2; }")
+                        .arg(toQColor(s.FreeColor).name(), toQColor(s.LabelColor).name()));
         editor->setContextMenuPolicy(Qt::CustomContextMenu);
         QObject::connect(editor, &QWidget::customContextMenuRequested, editor,
                          [editor, menu = QPointer<QMenu>(PopupMenu1)](QPoint p) {
