@@ -1,15 +1,23 @@
-# dravik_room(NAME SOURCES file... [USES room...] [LINKS target...])
+# dravik_room(NAME [SPEED] SOURCES file... [USES room...] [LINKS target...])
 #
 # Declares one room of the program as the static library dravik_NAME, built from the given
 # sources of its own folder. USES names the rooms it builds on (the arrows of the layering);
 # LINKS names outside libraries (Qt, libmount). The arrows are written to rooms.txt in the
 # build tree, where the room_includes test checks every #include against them.
+#
+# A release build makes a room small rather than fast: most of the program runs briefly and
+# rarely (a click, a few changed rows), and its code pages are most of what it keeps resident
+# beside Qt's. SPEED marks a room whose work grows with the input (a store of hundreds of
+# thousands of favourites), which keeps the compiler's full speed.
 function(dravik_room name)
-    cmake_parse_arguments(ROOM "" "" "SOURCES;USES;LINKS" ${ARGN})
+    cmake_parse_arguments(ROOM "SPEED" "" "SOURCES;USES;LINKS" ${ARGN})
     if(NOT ROOM_SOURCES)
         message(FATAL_ERROR "dravik_room(${name}): no SOURCES")
     endif()
     add_library(dravik_${name} STATIC ${ROOM_SOURCES})
+    if(NOT ROOM_SPEED)
+        target_compile_options(dravik_${name} PRIVATE $<$<CONFIG:Release>:-Os>)
+    endif()
     target_include_directories(dravik_${name} PUBLIC ${CMAKE_SOURCE_DIR})
     set(uses)
     foreach(room ${ROOM_USES})

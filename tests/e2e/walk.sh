@@ -200,6 +200,7 @@ save_shot screenshot-setup
 unit_button() { xdotool mousemove $((ex + 9 + 4 + 176 + 25)) $((ey + 7 + 4 + 165 + 9)) click 1; }
 unit_button
 rows_read 2 "$data_dir=HDD=E2EDATA" >/dev/null
+sleep 0.5 # two clicks, not one double click (Qt's interval: 400 ms)
 unit_button
 rows_read 3 "$data_dir=HDD=E2EDATA"
 store_has '"TypeFormat"="3"' || fail "the unit was not saved at once: $(cat "$DRAVIK_REGISTRY")"

@@ -328,6 +328,7 @@ TEST(RowsEditor, KeepsTheColoursOfStartUp) {
     QLineEdit *edit = rowControl<QLineEdit>(&form, row::Label_Edit, 3);
     ASSERT_NE(edit, nullptr);
     edit->setText(QStringLiteral("WWWW"));
+    form.show(); // an editor shows only in a window that does
     edit->show();
     const QImage shown = edit->grab().toImage().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(shown.size(), QSize(200, 13));
