@@ -191,7 +191,9 @@ bool ProbeClient::watchUnsent() const {
 }
 
 std::optional<ProbeClient::Clock::time_point> ProbeClient::silenceDeadline() const {
-    if (live_.pid <= 0 || !watching())
+    // A beat of 0: the probe's own kernel timer ends it if it falls silent, and its socket
+    // closes; nothing here needs to wake for it.
+    if (live_.pid <= 0 || !watching() || liveBeat_.count() == 0)
         return std::nullopt;
     return lastHeard_ + liveBeat_ + kBeatSlack;
 }

@@ -14,12 +14,14 @@
 //
 // The watch: the probe reads the watched paths at each period on its own and writes only what
 // changed (takeReadings), so an unchanged tick costs this side nothing. A probe that ends is
-// seen by its socket closing, one that stops by the kernel's word (ChildStops), so it needs to
-// show itself alive only every few seconds: while a watch runs it writes something at least
-// every beat, and one silent longer than that is given up on like one that misses a
-// heartbeat. A stop cannot complete while a call hangs in the probe, so the kernel tells
-// nothing then: the probe keeps a shorter beat meanwhile, and says which beat is in force.
-// A fresh probe is given the watch at once and reads at once.
+// seen by its socket closing, one that stops by the kernel's word (ChildStops), and one that
+// stops working by neither: while a watch runs, the probe puts off a kernel timer of its own
+// that kills it if it ever fails to, so it is then seen ending too, and this side never wakes
+// to check on a healthy probe. A stop cannot complete while a call hangs in the probe, so
+// the kernel tells nothing then: the probe writes something at least every stuck beat
+// meanwhile, and one silent longer than that is given up on like one that misses a
+// heartbeat. The probe says which beat is in force (0 for none). A fresh probe is given the
+// watch at once and reads at once.
 #include "platform/process/ChildStops.h"
 #include "platform/volumes/ProbeProtocol.h"
 #include "platform/volumes/QuietBands.h"
@@ -91,7 +93,8 @@ public:
     void forget(const std::string &path);
     // The readings that came with the last poll(): path, and its error or block counts.
     std::vector<probe::Reply> takeReadings() { return std::exchange(readings_, {}); }
-    // The longest the probe stays silent while a watch runs and no call hangs in it.
+    // The longest the probe goes without putting off its timer while a watch runs and no
+    // call hangs in it (a probe without that timer writes a heartbeat as often).
     static constexpr std::chrono::milliseconds kQuietBeat{5000};
     // ... and while a call hangs in it, at this period.
     static std::chrono::milliseconds stuckBeatFor(std::chrono::milliseconds period);

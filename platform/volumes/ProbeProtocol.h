@@ -4,9 +4,9 @@
 //   reply:    u32 id, u8 kind, i32 error (0 or an errno), then by kind
 //             StatVfs:    u64 f_bavail, u64 f_bfree, u64 f_frsize, u64 f_blocks
 //             FileSystem: four strings (u32 length + bytes): label, type, uuid, partuuid
-//             Heartbeat:  u32 the beat in force, in ms (0: no watch runs). Answered touching no
-//                         file system: at once when alone, else with the answers to the calls
-//                         after it, or when one is slow
+//             Heartbeat:  u32 the beat in force, in ms (0: none, see below). Answered
+//                         touching no file system: at once when alone, else with the answers
+//                         to the calls after it, or when one is slow
 //             Reading:    u64 f_bavail, u64 f_bfree, u64 f_frsize, u64 f_blocks, then the
 //                         path (a string)
 // Besides answers to calls, the probe keeps a watch (a Watch request: the paths, the period,
@@ -15,10 +15,13 @@
 // only when it reads otherwise than it last told (a value, an errno, or ETIMEDOUT for a call
 // past the deadline), and not when only its free bytes moved within the path's quiet band
 // (QuietBands.h). A path that was Forgotten is told at its next reading whatever it
-// reads. While it keeps a watch and has written nothing for a while, it writes a Heartbeat
-// of id 0 on its own: within the watch's beat, or its stuck beat while a call hangs in it.
-// Each Heartbeat tells which of the two is in force, and one is written at once when that
-// changes, so the layer always knows how long a silence may be.
+// reads. While it keeps a watch and a call hangs in it, it writes a Heartbeat of id 0 on its
+// own whenever it has written nothing for the watch's stuck beat. With no call hanging it
+// writes none: a kernel timer of its own, put off at least every beat, ends the process if it
+// ever stops putting it off (kDeadMansSlack later), and the layer sees the socket close. Each
+// Heartbeat tells the beat in force (0 while that timer keeps the watch, or no watch runs),
+// and one is written at once when that changes, so the layer always knows how long a
+// silence may be.
 // Numbers are in the host's byte order: both ends are built from the same tree.
 #include <chrono>
 #include <cstdint>
@@ -28,6 +31,9 @@
 #include <vector>
 
 namespace dravik::volumes::probe {
+
+// How much later than its beat a probe that keeps a watch is ended by its own timer.
+inline constexpr std::chrono::milliseconds kDeadMansSlack{400};
 
 enum class Kind : std::uint8_t {
     StatVfs = 1,

@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/timerfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -131,6 +132,36 @@ const probe::QuietSlot *mapQuietBands() {
     ::close(probe::kQuietDescriptor);
     return at == MAP_FAILED ? nullptr : static_cast<const probe::QuietSlot *>(at);
 }
+
+// A kernel timer that ends this process unless it is put off in time: while a watch runs with
+// no call hanging, it is the proof of life, and the layer needs no heartbeat to wake for. A
+// process that stops putting it off (stopped, or wedged) is killed, and the layer sees its
+// socket close. Without one (timer_create failed) the probe writes heartbeats instead.
+class DeadMansSwitch {
+public:
+    DeadMansSwitch() {
+        sigevent ev{};
+        ev.sigev_notify = SIGEV_SIGNAL;
+        ev.sigev_signo = SIGKILL;
+        works_ = ::timer_create(CLOCK_MONOTONIC, &ev, &timer_) == 0;
+    }
+    bool works() const { return works_; }
+    void putOff(std::chrono::milliseconds by) { set(by); }
+    void disarm() { set(std::chrono::milliseconds(0)); }
+
+private:
+    void set(std::chrono::milliseconds in) {
+        if (!works_)
+            return;
+        itimerspec spec{};
+        spec.it_value.tv_sec = static_cast<time_t>(in.count() / 1000);
+        spec.it_value.tv_nsec = static_cast<long>(in.count() % 1000) * 1000000;
+        ::timer_settime(timer_, 0, &spec, nullptr);
+    }
+
+    timer_t timer_{};
+    bool works_ = false;
+};
 
 // One thread at a time, the leader, reads the socket and the watch's clock and makes the calls
 // and readings itself, in order, and their answers go out in one write when it has no call
@@ -422,7 +453,8 @@ private:
         nextBeat_ = on ? std::optional(lastWrite_ + beatInForce()) : std::nullopt;
         armBeat();
         beatDue_ = false;
-        toldBeat_ = beatInForce(); // told by the answer to the heartbeat that follows it
+        toldBeat_ = beatTold(); // told by the answer to the heartbeat that follows it
+        keepSwitch();
         if (on)
             startReadings();
     }
@@ -488,16 +520,48 @@ private:
             armBeat();
             return;
         }
+        if (switchKeepsWatch()) {
+            // Shown alive to the kernel, not to the layer: nobody else wakes.
+            keepSwitch();
+            nextBeat_ = now + beatInForce();
+            armBeat();
+            return;
+        }
         encodeAlive(0);
         flushLocked(lock);
     }
 
-    // The longest silence from now: the stuck beat while a call hangs here, since a stop
-    // cannot complete then and so nobody but this process's silence tells of it.
+    // While a watch runs with no call hanging, the kernel's timer keeps it, not heartbeats. A
+    // hanging call keeps a stop from completing, so its timer could not end the process then
+    // either: the layer hears heartbeats meanwhile.
+    bool switchKeepsWatch() const {
+        return deadMan_.works() && watch_.period.count() > 0 && stuck_.empty();
+    }
+
+    // Put off while it keeps the watch, else disarmed: with no watch the layer asks and sees
+    // who does not answer, and a hanging call could be ended by it.
+    void keepSwitch() {
+        if (switchKeepsWatch())
+            deadMan_.putOff(watch_.beat + probe::kDeadMansSlack);
+        else
+            deadMan_.disarm();
+    }
+
+    // The beat the layer is told: 0 while the timer keeps the watch.
+    std::chrono::milliseconds beatTold() const {
+        return switchKeepsWatch() ? std::chrono::milliseconds(0) : beatInForce();
+    }
+
+    // How often this process shows itself alive while a watch runs: within the stuck beat
+    // while a call hangs here, since a stop cannot complete then and so nobody but this
+    // process's silence tells of it; else twice a beat to its timer, so that a tick made late
+    // by a busy machine does not end a live process (or, with no timer, every beat).
     std::chrono::milliseconds beatInForce() const {
         if (watch_.period.count() <= 0)
             return std::chrono::milliseconds(0);
-        return stuck_.empty() ? watch_.beat : watch_.beatWhileStuck();
+        if (!stuck_.empty())
+            return watch_.beatWhileStuck();
+        return deadMan_.works() ? watch_.beat / 2 : watch_.beat;
     }
 
     // Where the period's ticks come more often than the beat, they keep it: no timer of its own.
@@ -509,7 +573,7 @@ private:
         probe::Reply alive;
         alive.id = id;
         alive.kind = probe::Kind::Heartbeat;
-        toldBeat_ = beatInForce();
+        toldBeat_ = beatTold();
         alive.beat = static_cast<std::uint32_t>(toldBeat_.count());
         probe::encode(outbox_, alive);
     }
@@ -517,7 +581,8 @@ private:
     // A call that hangs here, or the last such returning, changes the beat: the layer hears
     // of it at once, or it would wait too long for a stopped process, or not long enough.
     void tellBeatIfChanged() {
-        if (!nextBeat_ || beatInForce() == toldBeat_)
+        keepSwitch();
+        if (!nextBeat_ || beatTold() == toldBeat_)
             return;
         nextBeat_ = lastWrite_ + beatInForce();
         encodeAlive(0);
@@ -542,6 +607,8 @@ private:
             return;
         lastWrite_ = Clock::now();
         if (nextBeat_) {
+            if (switchKeepsWatch())
+                keepSwitch();
             nextBeat_ = lastWrite_ + beatInForce();
             if (!beatByTicks())
                 setTimer(beat_, nextBeat_, {}); // it would only wake to find it moved on
@@ -603,6 +670,7 @@ private:
     int clock_; // the watch's period
     int beat_;  // the longest silence while a watch runs
     const probe::QuietSlot *bands_;
+    DeadMansSwitch deadMan_;
     bool armed_ = false;
     std::optional<Clock::time_point> armedFor_;
     bool beatDue_ = false;

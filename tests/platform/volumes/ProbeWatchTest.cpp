@@ -40,6 +40,7 @@ protected:
 
     struct Woken {
         int wakes = 0;             // times the wake handle turned readable
+        int clockWakes = 0;        // times the layer's own clock called
         std::vector<char> letters; // told as changed
     };
     // Waits on the layer's handle and clock as the window does, for `time` or until `until`
@@ -50,8 +51,11 @@ protected:
         const auto end = Clock::now() + time;
         while (Clock::now() < end && !until(w)) {
             auto next = end;
-            if (const auto wake = volumes_->wakeTime(); wake && *wake < next)
+            const auto wake = volumes_->wakeTime();
+            if (wake && *wake < next)
                 next = *wake;
+            if (next < end)
+                ++w.clockWakes;
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
             pollfd p{static_cast<int>(volumes_->wakeHandle()), POLLIN, 0};
@@ -92,6 +96,18 @@ TEST_F(ProbeWatchTest, UnchangedDriveWakesNothingAndAChangedOneIsToldWithinAPeri
     EXPECT_EQ(told.letters, std::vector<char>{letter_});
     EXPECT_LE(millisSince(changedAt), 200 + 100) << "not told within one period";
     EXPECT_EQ(freeBytes(), before - 256 * 1024);
+}
+
+// Past the probe's beat too: a healthy probe is left to its own kernel timer (ProbeWireTest),
+// so neither its writes nor the layer's clock wake the layer, and it is not taken for gone.
+TEST_F(ProbeWatchTest, AHealthyProbeWakesNothingForLongerThanItsBeat) {
+    volumes_->setPeriod(500ms);
+    (void)watchFor(300ms);
+    const pid_t probe = volumes_->probePid();
+    const Woken idle = watchFor(ProbeClient::kQuietBeat + 1500ms);
+    EXPECT_EQ(idle.wakes, 0) << "the probe wrote to show itself alive";
+    EXPECT_EQ(idle.clockWakes, 0) << "the layer woke to look for the probe's silence";
+    EXPECT_EQ(volumes_->probePid(), probe) << "a healthy probe was given up on";
 }
 
 TEST_F(ProbeWatchTest, NewPeriodAndPeriodZeroReachTheProbeAtOnce) {

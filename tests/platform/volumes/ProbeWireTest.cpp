@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 namespace dravik::volumes {
 namespace {
@@ -43,6 +45,21 @@ public:
     }
     bool running() const { return socket_ >= 0 && pid_ > 0; }
     pid_t pid() const { return pid_; }
+
+    // How the probe ended, once it has within `within`; nullopt while it has not.
+    std::optional<int> endedWithin(std::chrono::milliseconds within) {
+        const auto start = Clock::now();
+        for (;;) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return status;
+            }
+            if (millisSince(start) >= within.count())
+                return std::nullopt;
+            std::this_thread::sleep_for(10ms);
+        }
+    }
 
     void send(const std::vector<probe::Request> &batch) {
         std::string out;
@@ -207,6 +224,18 @@ std::vector<std::pair<std::string, int>> readingsOf(const std::vector<probe::Rep
 
 using Readings = std::vector<std::pair<std::string, int>>;
 
+// The readings of the probe's next write that has any: a heartbeat telling a new beat may
+// come first, in a write of its own.
+Readings nextReadings(ProbeOnWire &probe, std::chrono::milliseconds within) {
+    const auto start = Clock::now();
+    for (;;) {
+        const auto left = within - std::chrono::milliseconds(millisSince(start));
+        const std::vector<probe::Reply> write = probe.nextWrite(std::max(left, 1ms));
+        if (write.empty() || !readingsOf(write).empty())
+            return readingsOf(write);
+    }
+}
+
 TEST_F(ProbeWireHang, WatchIsReadAtOnceThenOnlyWhatChangedIsWritten) {
     ProbeOnWire probe;
     ASSERT_TRUE(probe.running());
@@ -249,7 +278,7 @@ TEST_F(ProbeWireHang, WatchedPathThatHangsIsToldOnceAndNotReadAgainUntilItReturn
 
     test::writeFile(flag_, "");
     const auto hungAt = Clock::now();
-    EXPECT_EQ(readingsOf(probe.nextWrite(2s)), (Readings{{hung_, ETIMEDOUT}}));
+    EXPECT_EQ(nextReadings(probe, 2s), (Readings{{hung_, ETIMEDOUT}}));
     EXPECT_LT(millisSince(hungAt), 1000) << "told long after the deadline";
     // Healthy drives are still read while it hangs; the hung one is not asked again.
     std::ofstream(healthy_ + "/filler") << std::string(256 * 1024, 'x');
@@ -258,7 +287,7 @@ TEST_F(ProbeWireHang, WatchedPathThatHangsIsToldOnceAndNotReadAgainUntilItReturn
     EXPECT_LE(threadsOf(probe.pid()), threads + 1) << "the hung path was read again";
 
     release();
-    EXPECT_EQ(readingsOf(probe.nextWrite(2s)), (Readings{{hung_, 0}})) << "the return was not told";
+    EXPECT_EQ(nextReadings(probe, 2s), (Readings{{hung_, 0}})) << "the return was not told";
 }
 
 // The beats heartbeats tell, in the order written, until `silence` passes without a write.
@@ -277,12 +306,13 @@ TEST_F(ProbeWireHang, CallThatHangsShortensTheBeatUntilItReturns) {
     release();
     ProbeOnWire probe;
     ASSERT_TRUE(probe.running());
-    probe.send({probe::watchRequest(probe::WatchList{50ms, 300ms, 60s, {hung_}, 400ms}),
+    // A hang longer than the beat and its slack: the probe's timer must not end it meanwhile.
+    probe.send({probe::watchRequest(probe::WatchList{50ms, 300ms, 1s, {hung_}, 400ms}),
                 {1, probe::Kind::Heartbeat, {}}});
     const std::vector<probe::Reply> answer = probe.nextWrite(1s);
     ASSERT_FALSE(answer.empty());
     EXPECT_EQ(answer[0].id, 1u);
-    EXPECT_EQ(answer[0].beat, 60000u) << "the answer does not tell the watch's beat";
+    EXPECT_EQ(answer[0].beat, 0u) << "no call hangs: the probe's timer keeps the watch";
     EXPECT_TRUE(beatsTold(probe, 300ms).empty()) << "a beat before any call hung";
 
     test::writeFile(flag_, "");
@@ -295,39 +325,73 @@ TEST_F(ProbeWireHang, CallThatHangsShortensTheBeatUntilItReturns) {
     // Shown alive within it while the call hangs (and the hang told at the deadline).
     int beats = 0;
     const auto start = Clock::now();
-    while (millisSince(start) < 1300)
+    while (millisSince(start) < 2000)
         for (const probe::Reply &r : probe.nextWrite(500ms))
             if (r.kind == probe::Kind::Heartbeat) {
                 EXPECT_EQ(r.beat, 400u);
                 ++beats;
             }
-    EXPECT_GE(beats, 2);
+    EXPECT_GE(beats, 4);
 
     release();
     std::vector<std::uint32_t> after = beatsTold(probe, 600ms);
-    ASSERT_FALSE(after.empty()) << "the return of the call did not lengthen the beat";
-    EXPECT_EQ(after.back(), 60000u);
+    ASSERT_FALSE(after.empty()) << "the return of the call was not told";
+    EXPECT_EQ(after.back(), 0u) << "the timer did not take the watch back";
 }
 
-TEST(ProbeWire, SilentWatchShowsItselfAliveEveryBeat) {
+// A healthy watch writes nothing, not even a heartbeat, for beat after beat: the probe shows
+// itself alive to a kernel timer of its own instead, which ends it once it stops doing so.
+// At a short period its ticks put the timer off; at a long one, its beat.
+struct TimerCase {
+    const char *name;
+    std::chrono::milliseconds period;
+};
+
+class ProbeTimer : public ::testing::TestWithParam<TimerCase> {};
+
+TEST_P(ProbeTimer, AHealthyWatchWritesNothingAndAStoppedProbeIsEndedByItsTimer) {
+    constexpr auto beat = 1s; // long enough that a busy machine does not starve it that long
+    ProbeOnWire probe;
+    ASSERT_TRUE(probe.running());
+    probe.send(
+        {watchOf({"/nonexistent"}, GetParam().period, beat), {1, probe::Kind::Heartbeat, {}}});
+    std::vector<probe::Reply> first = probe.nextWrite(1s);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0].kind, probe::Kind::Heartbeat);
+    EXPECT_EQ(first[0].beat, 0u) << "the layer was not told that no heartbeat comes";
+    if (readingsOf(first).empty())
+        first = probe.nextWrite(1s);
+    EXPECT_EQ(readingsOf(first), (Readings{{"/nonexistent", ENOENT}}));
+
+    EXPECT_TRUE(probe.nextWrite(2 * beat).empty()) << "a healthy watch wrote";
+    ASSERT_FALSE(probe.endedWithin(0ms)) << "ended by its timer while it kept the watch";
+
+    ASSERT_EQ(::kill(probe.pid(), SIGSTOP), 0);
+    const auto stoppedAt = Clock::now();
+    const std::optional<int> status = probe.endedWithin(3s);
+    ASSERT_TRUE(status) << "a stopped probe was left running";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL);
+    EXPECT_LE(millisSince(stoppedAt), (beat + probe::kDeadMansSlack + 500ms).count());
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, ProbeTimer,
+                         ::testing::Values(TimerCase{"TicksPutItOff", 50ms},
+                                           TimerCase{"TheBeatPutsItOff", 1h}),
+                         [](const ::testing::TestParamInfo<TimerCase> &c) {
+                             return std::string(c.param.name);
+                         });
+
+TEST(ProbeWire, WithoutAWatchNothingIsWrittenAndNoTimerEndsTheProbe) {
     ProbeOnWire probe;
     ASSERT_TRUE(probe.running());
     probe.send({watchOf({"/nonexistent"}, 50ms, 300ms)});
     EXPECT_EQ(readingsOf(probe.nextWrite(1s)), (Readings{{"/nonexistent", ENOENT}}));
-    int beats = 0;
-    const auto start = Clock::now();
-    while (millisSince(start) < 1000)
-        for (const probe::Reply &r : probe.nextWrite(100ms)) {
-            EXPECT_EQ(r.kind, probe::Kind::Heartbeat);
-            EXPECT_EQ(r.id, 0u);
-            ++beats;
-        }
-    EXPECT_GE(beats, 2);
-    EXPECT_LE(beats, 4);
-    // Period zero: no more heartbeats either.
     probe.send({watchOf({"/nonexistent"}, 0ms, 300ms)});
-    (void)probe.nextWrite(100ms);
-    EXPECT_TRUE(probe.nextWrite(800ms).empty());
+    EXPECT_TRUE(probe.nextWrite(800ms).empty()) << "written with the period at zero";
+    // The layer asks and sees who does not answer now: the timer is off.
+    ASSERT_EQ(::kill(probe.pid(), SIGSTOP), 0);
+    EXPECT_FALSE(probe.endedWithin(1s)) << "ended with no watch to keep";
+    ::kill(probe.pid(), SIGCONT);
 }
 
 } // namespace
