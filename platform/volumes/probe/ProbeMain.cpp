@@ -607,7 +607,7 @@ private:
             return;
         lastWrite_ = Clock::now();
         if (nextBeat_) {
-            if (switchKeepsWatch())
+            if (switchKeepsWatch()) // a write shows this process alive to its timer too
                 keepSwitch();
             nextBeat_ = lastWrite_ + beatInForce();
             if (!beatByTicks())
