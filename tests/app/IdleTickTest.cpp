@@ -181,11 +181,7 @@ protected:
         std::filesystem::create_directories(drive);
         ASSERT_EQ(::mount("quiet", drive.c_str(), "tmpfs", 0, "size=64m"), 0);
         mounted = true;
-        std::ifstream in("/proc/self/mountinfo");
-        std::string line, table;
-        while (std::getline(in, line))
-            if (line.find(" " + drive + " ") != std::string::npos)
-                table += line + "\n";
+        const std::string table = test::mountTableOf(drive);
         ASSERT_FALSE(table.empty());
         std::ofstream(dir.filePath(QStringLiteral("mountinfo")).toStdString()) << table;
         std::ofstream(dir.filePath(QStringLiteral("fstab")).toStdString());

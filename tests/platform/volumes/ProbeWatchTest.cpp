@@ -3,6 +3,7 @@
 // The mount table is a fixture holding only the test's own tmpfs, so that nothing else on this
 // machine (the root file system changes whenever anything writes) is read.
 #include "tests/platform/volumes/MountFixtures.h"
+#include "tests/support/PrivateMounts.h"
 
 #include <fstream>
 
@@ -18,11 +19,7 @@ protected:
         drive_ = dir("watched");
         mountTmpfs(drive_, "2m");
         // The live table's line for it, alone.
-        std::ifstream in("/proc/self/mountinfo");
-        std::string line, table;
-        while (std::getline(in, line))
-            if (line.find(" " + drive_ + " ") != std::string::npos)
-                table += line + "\n";
+        const std::string table = dravik::test::mountTableOf(drive_);
         ASSERT_FALSE(table.empty());
         test::writeFile(tmp_ / "mountinfo", table);
         test::writeFile(tmp_ / "fstab", "");
