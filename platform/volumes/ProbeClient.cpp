@@ -39,10 +39,11 @@ ProbeClient::Clock::duration restartDelay(int failures) {
     return std::min<ProbeClient::Clock::duration>(500ms * (1 << doublings), 30s);
 }
 
-// The watch as asked, whatever generation either was sent under.
-bool sameWatch(probe::WatchList a, const probe::WatchList &b) {
-    a.generation = b.generation;
-    return a == b;
+// The watch as asked: every field of WatchList but the generation. Asked at every wake-up:
+// compared in place, with no copy of the paths.
+bool sameWatch(const probe::WatchList &a, const probe::WatchList &b) {
+    return a.period == b.period && a.deadline == b.deadline && a.beat == b.beat &&
+           a.stuckBeat == b.stuckBeat && a.paths == b.paths;
 }
 
 std::string howItEnded(int status) {
