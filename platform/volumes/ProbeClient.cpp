@@ -389,13 +389,15 @@ void ProbeClient::abandon(Clock::time_point now, const std::string &why, Leave l
         fail("keeps failing (it " + why + ")");
 }
 
-void ProbeClient::reap(Clock::time_point now) {
+void ProbeClient::reap(Clock::time_point now, bool childEnded) {
     std::erase_if(abandoned_, [&](Abandoned &a) {
-        if (now < a.nextCheck)
+        if (now < a.nextCheck && !childEnded)
             return false;
         int status = 0;
         const pid_t r = ::waitpid(a.pid, &status, WNOHANG);
         if (r == 0) {
+            if (now < a.nextCheck)
+                return false; // the child told of was another: its own check stands
             if (a.endingBy && now >= *a.endingBy) {
                 // Closed its end but went on running.
                 ::kill(a.pid, SIGKILL);
@@ -523,7 +525,7 @@ bool ProbeClient::ask(const Call &call) {
 std::vector<ProbeClient::Settled> ProbeClient::poll() {
     const auto now = Clock::now();
     const bool childTold = stops_.take();
-    reap(now);
+    reap(now, childTold);
     if (live_.pid > 0)
         receive(now);
     if (childTold && live_.pid > 0 && process::ChildStops::isStopped(live_.pid))

@@ -157,7 +157,9 @@ private:
     void receive(Clock::time_point now);
     // Gives up on the live probe.
     void abandon(Clock::time_point now, const std::string &why, Leave leave = Leave::Kill);
-    void reap(Clock::time_point now);
+    // Waits for the probes given up on: each at its own check, or all at once when the kernel
+    // has just told that a child ended.
+    void reap(Clock::time_point now, bool childEnded);
     void failHeld();
     void settle(const Call &call, std::optional<probe::Reply> reply);
     void fail(const std::string &problem);

@@ -183,10 +183,10 @@ check_probe_killed() { check_probe_gone KILL; }
 check_probe_stopped() { check_probe_gone STOP; }
 
 resident_kib() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
-zombies_of() { ps -o stat= --ppid "$1" | grep -c '^Z'; }
+zombie_pids() { ps -o pid=,stat= --ppid "$1" | awk '$2 ~ /^Z/ {print $1}'; }
 
 # A probe that answers garbage: the gadget drops it again and again, with no memory kept
-# and no zombie left; it says so once.
+# and no zombie left for longer than a moment; it says so once.
 check_probe_garbage() {
     [[ -x "${DRAVIK_GARBAGE_PROBE:-}" ]] || { echo "SKIP: no garbage probe built" >&2; exit $SKIP; }
     start_session
@@ -197,23 +197,32 @@ check_probe_garbage() {
     dravik="$work/bin/dravik"
     start_gadget
     sleep 5
-    local first last zombies=0 z i
+    # A probe just given up on may be seen between its end and its reaping: a leak is one
+    # still a zombie a second later. Restarts back off up to 30 s, so a minute sees several.
+    local first last i p t seen=0
+    local -A zombie_since=() zombies_now=()
     first=$(resident_kib "$gadget_pid")
-    for ((i = 0; i < 55; i++)); do
-        sleep 1
-        z=$(zombies_of "$gadget_pid")
-        ((z > zombies)) && zombies=$z
+    for ((i = 0; i < 112; i++)); do
+        sleep 0.5
+        t=${EPOCHREALTIME/./}
+        zombies_now=()
+        for p in $(zombie_pids "$gadget_pid"); do
+            zombies_now[$p]=1
+            [[ -n ${zombie_since[$p]:-} ]] || { zombie_since[$p]=$t; seen=$((seen + 1)); }
+            ((t - zombie_since[$p] <= 1000000)) ||
+                fail "probe $p was left a zombie for over a second: $(ps -o pid=,stat=,etimes=,comm= --ppid "$gadget_pid" | tr '\n' ';')"
+        done
+        for p in "${!zombie_since[@]}"; do
+            [[ -n ${zombies_now[$p]:-} ]] || unset "zombie_since[$p]"
+        done
     done
     last=$(resident_kib "$gadget_pid")
     kill -0 "$gadget_pid" 2>/dev/null || fail "the gadget ended"
-    ((last - first <= 2048)) || fail "memory grew from $first to $last KiB in 55 s"
-    sleep 0.5
-    z=$(zombies_of "$gadget_pid")
-    ((z == 0)) || fail "$z zombie probes left"
+    ((last - first <= 2048)) || fail "memory grew from $first to $last KiB in 56 s"
     grep -q "dravik: Drives cannot be read: the drive probe $work/bin/dravik-probe" "$work/session.log" ||
         fail "nothing said why no drive is read: $(tail -3 "$work/session.log")"
     (($(grep -c 'the drive probe' "$work/session.log") == 1)) || fail "the problem was told more than once"
-    note "resident $first -> $last KiB over 55 s; at most $zombies zombie at a time, none at the end"
+    note "resident $first -> $last KiB over 56 s; $seen zombie(s) seen in passing, none left"
 }
 
 # QT_QPA_PLATFORM=xcb with no display: the plain message, exit 1, and the lock free again.

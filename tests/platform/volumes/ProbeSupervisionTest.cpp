@@ -115,6 +115,47 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenProbe{"Garbage", DRAVIK_GARBAGE_PROBE_PATH, "makes no sense"}),
     [](const auto &param) { return std::string(param.param.name); });
 
+char processState(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat) || stat.rfind(')') == std::string::npos)
+        return 0;
+    return stat[stat.rfind(')') + 2];
+}
+
+// The checks on a probe that lingers after closing its end back off; once it has ended, the
+// kernel's word is enough, so no ended probe waits out a check as a zombie.
+TEST(ProbeTest, AProbeGivenUpOnIsWaitedForAsSoonAsItEnds) {
+    MemoryLetterStore store;
+    auto v = layerWith(DRAVIK_LINGERING_PROBE_PATH, store);
+    v->beginScan();
+    const pid_t lingering = v->probePid();
+    ASSERT_GT(lingering, 0);
+    auto pumpUntil = [&](Clock::time_point end, auto done) {
+        while (!done() && Clock::now() < end) {
+            pollfd p{static_cast<int>(v->wakeHandle()), POLLIN, 0};
+            ::poll(&p, 1, 1);
+            v->takeAnswers();
+        }
+    };
+    pumpUntil(Clock::now() + 3s, [&] { return v->probePid() != lingering; });
+    ASSERT_NE(v->probePid(), lingering) << "the probe that closed its end was not given up on";
+    // Past its first check, so that the next is tens of milliseconds off.
+    pumpUntil(Clock::now() + 25ms, [] { return false; });
+    ASSERT_NE(processState(lingering), 'Z') << "ended before it could be ended here";
+    ASSERT_EQ(::kill(lingering, SIGKILL), 0);
+    while (processState(lingering) != 'Z')
+        std::this_thread::sleep_for(100us);
+    // The kernel's word turns the handle readable; the look it wakes waits for the probe.
+    pollfd p{static_cast<int>(v->wakeHandle()), POLLIN, 0};
+    while (::poll(&p, 1, 1000) < 0 && errno == EINTR) {
+    }
+    v->takeAnswers();
+    errno = 0;
+    EXPECT_EQ(::waitpid(lingering, nullptr, WNOHANG), -1) << "left a zombie until its next check";
+    EXPECT_EQ(errno, ECHILD);
+}
+
 TEST(ProbeTest, DrivesComeBackWhenTheProbeDoes) {
     test::TempDir tmp;
     const std::string path = tmp / "dravik-probe";
