@@ -65,12 +65,18 @@ protected:
     // What the window puts on the screen, in screen pixels. Only a real window system shows
     // what the repaints left: the offscreen platform keeps a scaled window's pixels in a store
     // of its unscaled size, so there the window is rendered afresh instead.
+    // On X11 the server keeps nothing drawn outside the window's shape: where the shape has
+    // just grown, the pixels come with the repaint of the exposure, so the server's word on the
+    // new shape is awaited and the window painted into it before it is looked at.
     QImage screen() const {
         form->repaint();
         QApplication::processEvents();
-        const QPixmap shot = QGuiApplication::platformName() == QStringLiteral("xcb")
-                                 ? form->windowHandle()->screen()->grabWindow(form->winId())
-                                 : form->grab();
+        if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+            return form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QGuiApplication::sync();
+        form->repaint();
+        QGuiApplication::sync();
+        const QPixmap shot = form->windowHandle()->screen()->grabWindow(form->winId());
         return shot.toImage().convertToFormat(QImage::Format_RGB32);
     }
     // The screen pixels a layout rectangle covers.
