@@ -65,19 +65,24 @@ protected:
     // What the window puts on the screen, in screen pixels. Only a real window system shows
     // what the repaints left: the offscreen platform keeps a scaled window's pixels in a store
     // of its unscaled size, so there the window is rendered afresh instead.
-    // On X11 the server keeps nothing drawn outside the window's shape: where the shape has
-    // just grown, the pixels come with the repaint of the exposure, so the server's word on the
-    // new shape is awaited and the window painted into it before it is looked at.
+    // On X11 the server keeps nothing drawn outside the window's shape, nor anything of a
+    // window the window manager has just resized: the pixels come with the repaint of the
+    // exposure. So the window is painted again after the server's word, until what the screen
+    // shows no longer changes.
     QImage screen() const {
         form->repaint();
         QApplication::processEvents();
         if (QGuiApplication::platformName() != QStringLiteral("xcb"))
             return form->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        QGuiApplication::sync();
-        form->repaint();
-        QGuiApplication::sync();
-        const QPixmap shot = form->windowHandle()->screen()->grabWindow(form->winId());
-        return shot.toImage().convertToFormat(QImage::Format_RGB32);
+        QImage shot, before;
+        for (int looks = 0; looks < 10 && (shot.isNull() || shot != before); ++looks) {
+            before = shot;
+            QGuiApplication::sync();
+            form->repaint();
+            QGuiApplication::sync();
+            shot = form->windowHandle()->screen()->grabWindow(form->winId()).toImage();
+        }
+        return shot.convertToFormat(QImage::Format_RGB32);
     }
     // The screen pixels a layout rectangle covers.
     QRect onScreen(const QRect &layout) const {
