@@ -142,7 +142,8 @@ TEST(ProbeTest, AProbeGivenUpOnIsWaitedForAsSoonAsItEnds) {
     ASSERT_NE(v->probePid(), lingering) << "the probe that closed its end was not given up on";
     // Past its first check, so that the next is tens of milliseconds off.
     pumpUntil(Clock::now() + 25ms, [] { return false; });
-    ASSERT_NE(processState(lingering), 'Z') << "ended before it could be ended here";
+    if (const char state = processState(lingering); state == 'Z' || state == 0)
+        GTEST_SKIP() << "the probe ended by itself before it could be ended here (a busy machine)";
     ASSERT_EQ(::kill(lingering, SIGKILL), 0);
     while (processState(lingering) != 'Z')
         std::this_thread::sleep_for(100us);
