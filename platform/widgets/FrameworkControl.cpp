@@ -26,6 +26,8 @@ void FrameworkControl::setHint(const QString &hint) {
     hint_ = hint;
     setAccessibleDescription(hint);
     noteChange();
+    if (showHint_)
+        updateShownHint(this, hint); // a reading that answered after the hint came up
 }
 
 void FrameworkControl::setTakesKeyboard(bool on) {

@@ -2,6 +2,7 @@
 
 #include <QPalette>
 #include <QPoint>
+#include <QPointer>
 #include <QToolTip>
 
 namespace dravik {
@@ -10,6 +11,10 @@ namespace {
 QColor hintColor(0xff, 0xff, 0xe1); // the framework's default, until the program sets one
 int hintHidePause = 2500;
 bool paletteApplied = false;
+// The hint up now, as showHint put it there.
+QPointer<QWidget> shownFor;
+QPoint shownAt;
+QString shownText;
 
 void applyPalette() {
     QPalette palette = QToolTip::palette();
@@ -49,7 +54,17 @@ void showHint(QWidget *widget, const QPoint &globalPos, const QString &hint) {
     }
     if (!paletteApplied)
         applyPalette();
-    QToolTip::showText(globalPos, hintDisplayText(hint), widget, {}, hintHidePause);
+    shownFor = widget;
+    shownAt = globalPos;
+    shownText = hintDisplayText(hint);
+    QToolTip::showText(globalPos, shownText, widget, {}, hintHidePause);
+}
+
+void updateShownHint(QWidget *widget, const QString &hint) {
+    // Still ours: Qt hides a tip on its own, and other widgets show tips of their own.
+    if (!widget || shownFor != widget || !QToolTip::isVisible() || QToolTip::text() != shownText)
+        return;
+    showHint(widget, shownAt, hint);
 }
 
 } // namespace dravik

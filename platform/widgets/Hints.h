@@ -21,5 +21,7 @@ QString hintDisplayText(const QString &hint);
 // Shows hint for widget at globalPos with the application's colour and pause; an empty hint
 // hides any tool tip.
 void showHint(QWidget *widget, const QPoint &globalPos, const QString &hint);
+// The hint that widget has up, if any, takes its new text where it is (emptied: it goes).
+void updateShownHint(QWidget *widget, const QString &hint);
 
 } // namespace dravik

@@ -255,13 +255,15 @@ TEST_F(QuietRows, BytesMovingUnderTheShownSizeWakeNothingUntilAHintOrAChangeShow
     EXPECT_EQ(size->text(), shown);
     EXPECT_FALSE(hintSaysNow()) << "no longer a check: the bytes were told anyway";
 
-    // The hint comes up with the bytes as they are now, not as last told.
+    // The hint comes up with the bytes as they are now, not as last told: the row is read
+    // afresh first, and where a busy machine answers after the hint came up, the hint follows.
     const QPoint at = size->rect().center();
     QHelpEvent help(QEvent::ToolTip, at, size->mapToGlobal(at));
     QApplication::sendEvent(size, &help);
-    EXPECT_TRUE(hintSaysNow()) << size->hint().toStdString();
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_NE(QToolTip::text().indexOf(freeNow()), -1) << QToolTip::text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return hintSaysNow(); }, 2000)) << size->hint().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text().indexOf(freeNow()) != -1; }, 2000))
+        << QToolTip::text().toStdString();
     QToolTip::hideText();
 
     // What the row shows is shown within a period.

@@ -120,6 +120,32 @@ TEST_F(ControlOnWindow, HintShowsAsToolTipInTheApplicationColourWithLinesAtCarri
     EXPECT_FALSE(QToolTip::isVisible());
 }
 
+// A hint brought up to date after it came up (a reading that answered late) shows the new
+// text where it is; another control's hint, or one that has gone, is left alone.
+TEST_F(ControlOnWindow, AHintShownTakesItsNewTextWhileUp) {
+    setApplicationHintHidePause(10000);
+    control->setShowHint(true);
+    control->setHint(QStringLiteral("Free Space: 1,000 b"));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(control, &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    control->setHint(QStringLiteral("Free Space: 996 b"));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              hintDisplayText(QStringLiteral("Free Space: 996 b")).toStdString());
+
+    auto *other = new CanvasImage(&window);
+    other->setGeometry(40, 10, 20, 20);
+    other->setHint(QStringLiteral("another"));
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              hintDisplayText(QStringLiteral("Free Space: 996 b")).toStdString());
+
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+    control->setHint(QStringLiteral("Free Space: 992 b"));
+    EXPECT_FALSE(QToolTip::isVisible()) << "a hint that had gone came up again";
+}
+
 TEST(HintDisplayText, SplitsAtCarriageReturnsAndShowsMarkupLiterally) {
     const QString shown = hintDisplayText(QStringLiteral("a<b>&c\rline 2"));
     EXPECT_TRUE(shown.contains(QStringLiteral("a&lt;b&gt;&amp;c<br>line 2")))
