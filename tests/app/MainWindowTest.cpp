@@ -29,7 +29,9 @@ protected:
         qputenv("DRAVIK_REGISTRY", storePath.toUtf8());
     }
 
+    // After the saves of a window made before have landed, or one could overwrite it.
     void writeStore(const QString &mainValues) {
+        test::settleSaves();
         QFile f(storePath);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(("Windows Registry Editor Version 5.00\n\n"
