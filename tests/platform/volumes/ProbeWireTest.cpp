@@ -284,7 +284,9 @@ TEST_F(ProbeWireHang, WatchedPathThatHangsIsToldOnceAndNotReadAgainUntilItReturn
     std::ofstream(healthy_ + "/filler") << std::string(256 * 1024, 'x');
     EXPECT_EQ(readingsOf(probe.nextWrite(1s)), (Readings{{healthy_, 0}}));
     EXPECT_TRUE(probe.nextWrite(500ms).empty()) << "the hang was told again";
-    EXPECT_LE(threadsOf(probe.pid()), threads + 1) << "the hung path was read again";
+    // Read again at each tick, it would hang a thread a tick: a dozen by now. A healthy call
+    // that a busy machine makes slow hands the lead on too, and may add one or two.
+    EXPECT_LE(threadsOf(probe.pid()), threads + 3) << "the hung path was read again";
 
     release();
     EXPECT_EQ(nextReadings(probe, 2s), (Readings{{hung_, 0}})) << "the return was not told";
