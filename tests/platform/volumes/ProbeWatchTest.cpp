@@ -5,6 +5,7 @@
 #include "tests/platform/volumes/MountFixtures.h"
 #include "tests/support/PrivateMounts.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace dravik::volumes {
@@ -105,6 +106,48 @@ TEST_F(ProbeWatchTest, AHealthyProbeWakesNothingForLongerThanItsBeat) {
     EXPECT_EQ(idle.wakes, 0) << "the probe wrote to show itself alive";
     EXPECT_EQ(idle.clockWakes, 0) << "the layer woke to look for the probe's silence";
     EXPECT_EQ(volumes_->probePid(), probe) << "a healthy probe was given up on";
+}
+
+// What the probe's threads did: times they slept and woke, and their time on a processor.
+struct ThreadTotals {
+    long long wakeUps = 0;
+    long long cpuNs = 0;
+};
+
+ThreadTotals totalsOf(pid_t pid) {
+    ThreadTotals t;
+    std::error_code ec;
+    for (const auto &task :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                t.wakeUps += std::stoll(line.substr(line.find(':') + 1));
+        long long ns = 0;
+        std::ifstream(task.path() / "schedstat") >> ns;
+        t.cpuNs += ns;
+    }
+    return t;
+}
+
+// The period is the probe's own wait: it sleeps between ticks and wakes once for each.
+TEST_F(ProbeWatchTest, TheProbeSleepsBetweenTicksAndWakesOnceForEach) {
+    constexpr auto period = 50ms;
+    volumes_->setPeriod(period);
+    (void)watchFor(200ms);
+    const pid_t probe = volumes_->probePid();
+    const ThreadTotals before = totalsOf(probe);
+    const auto start = Clock::now();
+    (void)watchFor(1s);
+    const ThreadTotals after = totalsOf(probe);
+    const long long ticks = millisSince(start) / period.count();
+    const long long wakes = after.wakeUps - before.wakeUps;
+    EXPECT_GE(wakes, ticks / 2) << "the ticks do not wake it";
+    // A call that a busy machine makes slow wakes its watchdog too: some slack for those.
+    EXPECT_LE(wakes, ticks * 3 / 2 + 5) << "woken more than once a tick";
+    EXPECT_LT(after.cpuNs - before.cpuNs, 100'000'000) << "busy between ticks: 0.1 s of CPU in 1 s";
+    EXPECT_EQ(volumes_->probePid(), probe);
 }
 
 TEST_F(ProbeWatchTest, NewPeriodAndPeriodZeroReachTheProbeAtOnce) {
