@@ -365,7 +365,12 @@ TEST_P(ProbeTimer, AHealthyWatchWritesNothingAndAStoppedProbeIsEndedByItsTimer) 
         first = probe.nextWrite(1s);
     EXPECT_EQ(readingsOf(first), (Readings{{"/nonexistent", ENOENT}}));
 
-    EXPECT_TRUE(probe.nextWrite(2 * beat).empty()) << "a healthy watch wrote";
+    const std::vector<probe::Reply> wrote = probe.nextWrite(2 * beat);
+    std::string what;
+    for (const probe::Reply &r : wrote)
+        what += " kind " + std::to_string(int(r.kind)) + " beat " + std::to_string(r.beat) +
+                " path '" + r.path + "'";
+    EXPECT_TRUE(wrote.empty()) << "a healthy watch wrote:" << what;
     ASSERT_FALSE(probe.endedWithin(0ms)) << "ended by its timer while it kept the watch";
 
     ASSERT_EQ(::kill(probe.pid(), SIGSTOP), 0);
