@@ -1,9 +1,12 @@
 #include "platform/widgets/Hints.h"
 
+#include <QDeadlineTimer>
 #include <QPalette>
 #include <QPoint>
 #include <QPointer>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace dravik {
 
@@ -11,10 +14,11 @@ namespace {
 QColor hintColor(0xff, 0xff, 0xe1); // the framework's default, until the program sets one
 int hintHidePause = 2500;
 bool paletteApplied = false;
-// The hint up now, as showHint put it there.
+// The hint up now, as showHint put it there, and when it goes.
 QPointer<QWidget> shownFor;
 QPoint shownAt;
 QString shownText;
+QDeadlineTimer shownUntil;
 
 void applyPalette() {
     QPalette palette = QToolTip::palette();
@@ -57,6 +61,7 @@ void showHint(QWidget *widget, const QPoint &globalPos, const QString &hint) {
     shownFor = widget;
     shownAt = globalPos;
     shownText = hintDisplayText(hint);
+    shownUntil = QDeadlineTimer(hintHidePause);
     QToolTip::showText(globalPos, shownText, widget, {}, hintHidePause);
 }
 
@@ -64,7 +69,15 @@ void updateShownHint(QWidget *widget, const QString &hint) {
     // Still ours: Qt hides a tip on its own, and other widgets show tips of their own.
     if (!widget || shownFor != widget || !QToolTip::isVisible() || QToolTip::text() != shownText)
         return;
-    showHint(widget, shownAt, hint);
+    if (hint.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    // It goes when it would have gone: a drive whose bytes move at every reading would
+    // otherwise keep its hint up for good.
+    shownText = hintDisplayText(hint);
+    QToolTip::showText(shownAt, shownText, widget, {},
+                       int(std::max<qint64>(1, shownUntil.remainingTime())));
 }
 
 } // namespace dravik

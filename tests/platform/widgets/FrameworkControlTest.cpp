@@ -146,6 +146,24 @@ TEST_F(ControlOnWindow, AHintShownTakesItsNewTextWhileUp) {
     EXPECT_FALSE(QToolTip::isVisible()) << "a hint that had gone came up again";
 }
 
+// A hint brought up to date still goes when its pause is over: the bytes of a busy drive
+// move at every reading and would keep it up for good.
+TEST_F(ControlOnWindow, AHintBroughtUpToDateGoesWhenItsPauseIsOver) {
+    setApplicationHintHidePause(1000);
+    control->setShowHint(true);
+    control->setHint(QStringLiteral("Free Space: 1,000 b"));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(control, &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    QTest::qWait(700);
+    control->setHint(QStringLiteral("Free Space: 996 b"));
+    ASSERT_TRUE(QToolTip::isVisible());
+    // Its own 300 ms left, and a margin; a pause begun anew would keep it up 1000 ms.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 650))
+        << "the new text began the pause anew";
+    QToolTip::hideText();
+}
+
 TEST(HintDisplayText, SplitsAtCarriageReturnsAndShowsMarkupLiterally) {
     const QString shown = hintDisplayText(QStringLiteral("a<b>&c\rline 2"));
     EXPECT_TRUE(shown.contains(QStringLiteral("a&lt;b&gt;&amp;c<br>line 2")))
