@@ -120,14 +120,19 @@ TEST_F(ControlOnWindow, HintShowsAsToolTipInTheApplicationColourWithLinesAtCarri
     EXPECT_FALSE(QToolTip::isVisible());
 }
 
+// The control's hint brought up as hovering does, with this hide pause.
+void bringUpHint(CanvasImage *control, const QString &hint, int pause) {
+    setApplicationHintHidePause(pause);
+    control->setShowHint(true);
+    control->setHint(hint);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(control, &help);
+}
+
 // A hint brought up to date after it came up (a reading that answered late) shows the new
 // text where it is; another control's hint, or one that has gone, is left alone.
 TEST_F(ControlOnWindow, AHintShownTakesItsNewTextWhileUp) {
-    setApplicationHintHidePause(10000);
-    control->setShowHint(true);
-    control->setHint(QStringLiteral("Free Space: 1,000 b"));
-    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(control, &help);
+    bringUpHint(control, QStringLiteral("Free Space: 1,000 b"), 10000);
     ASSERT_TRUE(QToolTip::isVisible());
     control->setHint(QStringLiteral("Free Space: 996 b"));
     EXPECT_TRUE(QToolTip::isVisible());
@@ -149,11 +154,7 @@ TEST_F(ControlOnWindow, AHintShownTakesItsNewTextWhileUp) {
 // A hint brought up to date still goes when its pause is over: the bytes of a busy drive
 // move at every reading and would keep it up for good.
 TEST_F(ControlOnWindow, AHintBroughtUpToDateGoesWhenItsPauseIsOver) {
-    setApplicationHintHidePause(1000);
-    control->setShowHint(true);
-    control->setHint(QStringLiteral("Free Space: 1,000 b"));
-    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), control->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(control, &help);
+    bringUpHint(control, QStringLiteral("Free Space: 1,000 b"), 1000);
     ASSERT_TRUE(QToolTip::isVisible());
     QTest::qWait(700);
     control->setHint(QStringLiteral("Free Space: 996 b"));
