@@ -64,12 +64,18 @@ protected:
                slides->timer4().isActive() || slides->timer5().isActive();
     }
 
+    // The saves land and their outcomes come in, with no event loop run: it would let a slide
+    // timer tick of its own between the hand-made ticks, and the counts would be off by one.
+    static void landSaves() {
+        registry::SaveQueue::shared().waitIdle(std::chrono::seconds(10));
+        QCoreApplication::sendPostedEvents();
+    }
     bool storeExists() const {
-        test::settleSaves();
+        landSaves();
         return QFile::exists(dir.filePath("registry.reg"));
     }
     std::string stored(const char *name) const {
-        test::settleSaves();
+        landSaves();
         registry::Registry reg(dir.filePath("registry.reg").toStdString());
         if (!reg.openKey(layout::MainKey, false))
             return "<no key>";
@@ -77,7 +83,7 @@ protected:
     }
     // Forgets what start-up wrote, so that a save shows.
     void forgetStore() const {
-        test::settleSaves();
+        landSaves();
         QFile::remove(dir.filePath("registry.reg"));
     }
 
